@@ -1,0 +1,30 @@
+#pragma once
+// The batch executor and the link it drives.
+
+#include "link/command_entry.h"
+
+#include <tervocomm.h>
+
+namespace parvel {
+
+// The open link, null when none. Written by the worker only.
+extern TervoLink* LinkHandle;
+// 1 while the running job lets the cancel button abort a blocked library call.
+extern int linkAbortable;
+
+void RunBatch(CommandEntry* entries, int count, int ownsProgress);
+void OpenLink();
+void CloseLink();
+
+// Copies field `fieldNumber` (from 1) of `source` separated by `separator`.
+// `source` and `destination` may be the same buffer; destinationSize >= 1.
+void ExtractField(const char* source, char* destination, unsigned destinationSize,
+                  int fieldNumber, char separator = '\t');
+
+void LockJobState();
+void UnlockJobState();
+
+// Body of the short-lived thread started by each press of the cancel button.
+void AbortThread();
+
+} // namespace parvel

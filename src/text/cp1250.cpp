@@ -1,0 +1,130 @@
+#include "text/cp1250.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace parvel {
+namespace {
+
+// Unicode code points of the bytes 0x80..0xFF. The unassigned bytes (0x81,
+// 0x83, 0x88, 0x90, 0x98) map to the C1 control of the same value.
+constexpr std::array<char32_t, 128> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
+};
+
+const std::unordered_map<char32_t, char>& reverseTable() {
+    static const auto table = [] {
+        std::unordered_map<char32_t, char> map;
+        for (std::size_t i = 0; i < kHigh.size(); ++i)
+            map.emplace(kHigh[i], static_cast<char>(0x80 + i));
+        return map;
+    }();
+    return table;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at `i`; a malformed byte decodes as U+FFFD and
+// consumes one byte.
+char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<std::uint8_t>(s[i]);
+    int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2
+                         : (b0 & 0xF8) == 0xF0     ? 3
+                                                   : -1;
+    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
+        if (extra == 0) {
+            ++i;
+            return b0;
+        }
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<std::uint8_t>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    i += extra + 1;
+    return c;
+}
+
+} // namespace
+
+std::string utf8ToCp1250(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    const auto& reverse = reverseTable();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = decodeUtf8(utf8, i);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (auto it = reverse.find(c); it != reverse.end()) {
+            out += it->second;
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+std::string cp1250ToUtf8(std::string_view cp1250) {
+    std::string out;
+    out.reserve(cp1250.size() + cp1250.size() / 4);
+    for (const char ch : cp1250) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        appendUtf8(out, b < 0x80 ? char32_t{b} : kHigh[b - 0x80]);
+    }
+    return out;
+}
+
+const char* cpText(const char* utf8Literal) {
+    // Keyed by content, so a text passed from a reused buffer is safe too.
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<std::string>, std::less<>> cache;
+    std::lock_guard lock(mutex);
+    auto& slot = cache[std::string(utf8Literal)];
+    if (!slot)
+        slot = std::make_unique<std::string>(utf8ToCp1250(utf8Literal));
+    return slot->c_str();
+}
+
+} // namespace parvel
