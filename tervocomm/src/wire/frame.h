@@ -1,0 +1,73 @@
+#pragma once
+// The frame codec of the Tervo wire protocol (docs/wire-protocol.md), shared by
+// the library and the virtual printer. No I/O here: bytes in, frames out.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tervo::wire {
+
+enum class FrameType : std::uint8_t {
+    Hello = 'H',
+    HelloAck = 'h',
+    Command = 'C',
+    Response = 'R',
+    Busy = 'B',
+    Nak = 'N'
+};
+
+struct Frame {
+    std::uint8_t address = 0;
+    FrameType type = FrameType::Command;
+    std::uint8_t seq = 0;
+    std::string payload;
+};
+
+constexpr std::uint8_t kSync1 = 0xA5;
+constexpr std::uint8_t kSync2 = 0x5A;
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kTrailerSize = 2;
+constexpr std::size_t kMaxPayload = 16400;
+
+// The whole frame: header, payload, CRC. A payload above kMaxPayload is the
+// caller's fault; it is encoded anyway and the receiver will drop it.
+std::string encode(const Frame& frame);
+
+struct DecodeEvent {
+    // Damaged: a frame whose header was sound but whose payload CRC failed;
+    // frame.address/type/seq come from its header, the payload is empty.
+    enum Kind { Decoded, Damaged } kind;
+    Frame frame;
+};
+
+// Byte-stream state machine: feed whatever arrived, then take events with
+// next() until it returns nothing. Noise is skipped, a bad header makes it
+// resynchronise on the byte after the start mark.
+class Decoder {
+public:
+    void feed(const char* data, std::size_t size);
+    std::optional<DecodeEvent> next();
+    void clear();
+
+private:
+    std::string buffer_;
+    std::size_t pos_ = 0; // bytes before pos_ are consumed
+};
+
+// COMMAND payload: name, NUL, arguments.
+std::string commandPayload(std::string_view command, std::string_view arguments);
+bool parseCommandPayload(std::string_view payload, std::string& command, std::string& arguments);
+
+// RESPONSE payload: int32 little-endian result code, then the text.
+std::string responsePayload(std::int32_t code, std::string_view text);
+bool parseResponsePayload(std::string_view payload, std::int32_t& code, std::string& text);
+
+// CRC-8, poly 0x07, init 0x00 (header check).
+std::uint8_t crc8(const std::uint8_t* data, std::size_t size);
+// CRC-16/CCITT-FALSE, poly 0x1021, init 0xFFFF (frame check).
+std::uint16_t crc16(const std::uint8_t* data, std::size_t size);
+
+} // namespace tervo::wire
