@@ -63,18 +63,26 @@ void appendUtf8(std::string& out, char32_t c) {
 // consumes one byte.
 char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<std::uint8_t>(s[i]);
-    int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2
-                         : (b0 & 0xF8) == 0xF0     ? 3
-                                                   : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-        if (extra == 0) {
-            ++i;
-            return b0;
-        }
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int extra = 0;
+    char32_t c = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b0 & 0x07;
+    }
+    if (extra == 0 || i + extra >= s.size()) {
         ++i;
         return 0xFFFD;
     }
-    char32_t c = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
     for (int k = 1; k <= extra; ++k) {
         const auto b = static_cast<std::uint8_t>(s[i + k]);
         if ((b & 0xC0) != 0x80) {
