@@ -5,12 +5,15 @@
 
 #include <tervocomm.h>
 
+#include <atomic>
+
 namespace parvel {
 
 // The open link, null when none. Written by the worker only.
 extern TervoLink* LinkHandle;
 // 1 while the running job lets the cancel button abort a blocked library call.
-extern int linkAbortable;
+// Atomic: the abort thread reads it while the worker may change it.
+extern std::atomic<int> linkAbortable;
 
 void RunBatch(CommandEntry* entries, int count, int ownsProgress);
 void OpenLink();
