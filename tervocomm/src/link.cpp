@@ -1,0 +1,177 @@
+#include "link.h"
+
+#include <tervocomm.h>
+
+#include <cstring>
+#include <random>
+
+namespace tervo {
+
+namespace {
+
+using std::chrono::milliseconds;
+using wire::DecodeEvent;
+using wire::FrameType;
+
+constexpr auto kHelloTimeout = milliseconds(1500);
+constexpr int kHelloAttempts = 3;
+constexpr auto kResponseTimeout = milliseconds(1000);
+constexpr int kResends = 3;
+constexpr auto kWriteSlack = milliseconds(1000);
+
+std::uint32_t freshSessionId() {
+    static std::mutex mutex;
+    static std::mt19937 generator{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    return static_cast<std::uint32_t>(generator());
+}
+
+} // namespace
+
+Link::Link(std::unique_ptr<Transport> transport, std::uint8_t address)
+    : transport_(std::move(transport)), address_(address) {}
+
+int Link::finish(int rc) {
+    // An abort is answered once; the next call starts afresh.
+    if (rc == TERVO_E_ABORTED)
+        transport_->clearAbort();
+    return rc;
+}
+
+int Link::writeFrame(const std::string& bytes) {
+    return transport_->write(bytes, Clock::now() + kWriteSlack + transport_->lineTime(bytes.size()));
+}
+
+int Link::waitFrame(Clock::time_point deadline, DecodeEvent& event) {
+    for (;;) {
+        while (auto next = decoder_.next()) {
+            // On RS232 several printers may share the line: only ours counts.
+            if (address_ != 0 && next->frame.address != address_)
+                continue;
+            event = std::move(*next);
+            return TERVO_OK;
+        }
+        std::size_t got = 0;
+        if (const int rc = transport_->read(readBuffer_.data(), readBuffer_.size(), got, deadline))
+            return rc;
+        decoder_.feed(readBuffer_.data(), got);
+    }
+}
+
+int Link::hello() {
+    const std::uint32_t id = freshSessionId();
+    wire::Frame frame;
+    frame.address = address_;
+    frame.type = FrameType::Hello;
+    frame.seq = 0;
+    for (int i = 0; i < 4; ++i)
+        frame.payload.push_back(static_cast<char>((id >> (8 * i)) & 0xFF));
+    const std::string bytes = wire::encode(frame);
+
+    decoder_.clear();
+    for (int attempt = 0; attempt < kHelloAttempts; ++attempt) {
+        if (const int rc = writeFrame(bytes))
+            return finish(rc);
+        const auto deadline = Clock::now() + kHelloTimeout;
+        for (;;) {
+            DecodeEvent event;
+            const int rc = waitFrame(deadline, event);
+            if (rc == TERVO_E_TIMEOUT)
+                break;
+            if (rc)
+                return finish(rc);
+            if (event.kind == DecodeEvent::Decoded && event.frame.type == FrameType::HelloAck &&
+                event.frame.payload == frame.payload) {
+                seq_ = 0;
+                return TERVO_OK;
+            }
+        }
+    }
+    return TERVO_E_TIMEOUT;
+}
+
+int Link::send(std::string_view command, std::string_view arguments) {
+    hasResponse_ = false;
+    response_.clear();
+    seq_ = seq_ == 255 ? 1 : seq_ + 1;
+
+    wire::Frame frame;
+    frame.address = address_;
+    frame.type = FrameType::Command;
+    frame.seq = seq_;
+    frame.payload = wire::commandPayload(command, arguments);
+    const std::string bytes = wire::encode(frame);
+
+    int failure = TERVO_E_TIMEOUT; // why the last attempt went unanswered
+    for (int attempt = 0; attempt <= kResends; ++attempt) {
+        if (const int rc = writeFrame(bytes))
+            return finish(rc);
+        auto deadline = Clock::now() + kResponseTimeout;
+        for (bool resend = false; !resend;) {
+            DecodeEvent event;
+            const int rc = waitFrame(deadline, event);
+            if (rc == TERVO_E_TIMEOUT) {
+                failure = TERVO_E_TIMEOUT;
+                break;
+            }
+            if (rc)
+                return finish(rc);
+            const auto& f = event.frame;
+            if (event.kind == DecodeEvent::Damaged) {
+                // The header survived, so its seq is trustworthy: a damaged
+                // late answer to an earlier command is no reason to resend.
+                if (f.seq == seq_) {
+                    failure = TERVO_E_CHECKSUM;
+                    resend = true;
+                }
+                continue;
+            }
+            switch (f.type) {
+            case FrameType::Nak:
+                failure = TERVO_E_CHECKSUM;
+                resend = true;
+                break;
+            case FrameType::Busy:
+                if (f.seq == seq_)
+                    deadline = Clock::now() + kResponseTimeout;
+                break;
+            case FrameType::Response:
+                if (f.seq == seq_) {
+                    std::int32_t code = 0;
+                    // Negative codes are the library's own; a printer never sends one.
+                    if (!wire::parseResponsePayload(f.payload, code, response_) || code < 0 ||
+                        response_.size() > TERVO_MAX_RESPONSE) {
+                        response_.clear();
+                        return TERVO_E_PROTOCOL;
+                    }
+                    hasResponse_ = true;
+                    return code;
+                }
+                break;
+            default:
+                break; // HELLO-ACK of an earlier HELLO, or our own frames echoed
+            }
+        }
+    }
+    return failure;
+}
+
+int Link::readResponse(char* buffer, unsigned int size) const {
+    if (buffer == nullptr)
+        return TERVO_E_BAD_ARGUMENT;
+    if (!hasResponse_) {
+        if (size > 0)
+            buffer[0] = '\0';
+        return TERVO_E_NO_RESPONSE;
+    }
+    if (size == 0)
+        return TERVO_E_BUFFER_TOO_SMALL;
+    const std::size_t n = std::min<std::size_t>(response_.size(), size - 1);
+    std::memcpy(buffer, response_.data(), n);
+    buffer[n] = '\0';
+    if (n < response_.size())
+        return TERVO_E_BUFFER_TOO_SMALL;
+    return static_cast<int>(n);
+}
+
+} // namespace tervo
