@@ -1,0 +1,80 @@
+#pragma once
+// A thin RAII layer over SQLite: one connection, prepared statements with bound
+// values only (no text is ever spliced into SQL), and transactions that roll
+// back unless committed. Failures throw DatabaseError; the printer turns them
+// into kStorageFailure.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tervo::sim {
+
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters count from 1, as in SQLite.
+    Statement& bind(int index, std::int64_t value);
+    Statement& bindBlob(int index, std::string_view bytes);
+    Statement& bindText(int index, std::string_view text);
+
+    // Advances to the next row; false when there is none. Throws on failure.
+    bool step();
+    // Runs a statement that returns no rows, then makes it ready to run again.
+    void run();
+    // Makes the statement ready to run again with new values.
+    void reset();
+
+    std::int64_t columnInt(int column) const;
+    // Text and blob columns alike, byte for byte.
+    std::string columnBytes(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+public:
+    explicit Database(const std::string& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void exec(std::string_view sql);
+    Statement prepare(std::string_view sql) const { return Statement(db_, sql); }
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// BEGIN at construction; ROLLBACK at destruction unless commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool open_ = true;
+};
+
+} // namespace tervo::sim

@@ -1,0 +1,87 @@
+#include "dispatcher.h"
+
+#include "text/cp1250.h"
+
+#include <iostream>
+
+namespace tervo::sim {
+
+namespace {
+
+CommandTable& registry() {
+    static CommandTable table;
+    return table;
+}
+
+std::vector<std::string> splitAtTabs(std::string_view text) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = text.find('\t', start);
+        fields.emplace_back(text.substr(start, tab - start));
+        if (tab == std::string_view::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+// Reading the error report must not clear it: the host asks for 27, then 17.
+bool readsErrorReport(std::string_view command, std::string_view arguments) {
+    return command == "gP" && (arguments == "27" || arguments == "17");
+}
+
+} // namespace
+
+void CommandTable::add(std::string name, CommandHandler handler) {
+    handlers_[std::move(name)] = std::move(handler);
+}
+
+const CommandHandler* CommandTable::find(std::string_view name) const {
+    auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+}
+
+CommandGroup::CommandGroup(void (*registerCommands)(CommandTable&)) { registerCommands(registry()); }
+
+const CommandTable& allCommands() { return registry(); }
+
+Dispatcher::Dispatcher(Printer& printer, std::map<std::string, int, std::less<>> failures)
+    : printer_(printer), table_(allCommands()), failures_(std::move(failures)) {}
+
+CommandResult Dispatcher::execute(std::string_view command, std::string_view arguments) {
+    printer_.log().record(command, arguments);
+    CommandResult result = run(command, arguments);
+    if (result.code != kOk) {
+        const std::string& text =
+            result.errorText.empty() ? std::string(printerErrorText(result.code)) : result.errorText;
+        printer_.setError(result.extension ? result.extension
+                                           : static_cast<std::uint32_t>(result.code),
+                          parvel::utf8ToCp1250(text));
+    } else if (!readsErrorReport(command, arguments)) {
+        printer_.clearError();
+    }
+    return result;
+}
+
+CommandResult Dispatcher::run(std::string_view command, std::string_view arguments) {
+    if (auto it = failures_.find(command); it != failures_.end())
+        return fail(it->second);
+    const CommandHandler* handler = table_.find(command);
+    if (!handler)
+        return fail(kUnknownCommand);
+
+    const CommandArgs args{arguments, splitAtTabs(arguments)};
+    try {
+        Transaction tx(printer_.db());
+        CommandResult result = (*handler)(printer_, args);
+        tx.commit();
+        return result;
+    } catch (const std::exception& e) {
+        // The printer's memory is rolled back; in-memory state may be ahead of
+        // it until the next start, which is what a real power cut would do too.
+        std::cerr << "tervo-sim: " << std::string(command) << ": " << e.what() << '\n';
+        return fail(kStorageFailure);
+    }
+}
+
+} // namespace tervo::sim

@@ -1,0 +1,147 @@
+#include "link_session.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace tervo::sim {
+
+namespace {
+constexpr std::chrono::milliseconds kBusyInterval(300);
+}
+
+LinkSession::LinkSession(asio::io_context& io, CommandRunner& runner, LinkConfig config)
+    : io_(io), runner_(runner), config_(config), busyTimer_(io) {}
+
+void LinkSession::received(const char* data, std::size_t size) {
+    decoder_.feed(data, size);
+    while (!ended_) {
+        auto event = decoder_.next();
+        if (!event)
+            break;
+        handle(*event);
+    }
+}
+
+void LinkSession::linkEnded() {
+    ended_ = true;
+    ++generation_;
+    running_.clear();
+    busyTimer_.cancel();
+}
+
+void LinkSession::handle(const wire::DecodeEvent& event) {
+    const wire::Frame& frame = event.frame;
+    if (config_.serial && frame.address != 0 && frame.address != config_.address)
+        return;
+    if (deaf_ && !(event.kind == wire::DecodeEvent::Decoded && frame.type == wire::FrameType::Hello))
+        return;
+
+    ++framesReceived_;
+    if (config_.dropAfter > 0 && framesReceived_ > config_.dropAfter) {
+        framesReceived_ = 0;
+        if (config_.serial) {
+            // A pseudo-terminal cannot be unplugged; the printer goes silent
+            // instead, as a dead printer on a serial line would, until HELLO.
+            deaf_ = true;
+            ++generation_;
+            running_.clear();
+            busyTimer_.cancel();
+        } else {
+            dropLink();
+        }
+        return;
+    }
+
+    if (event.kind == wire::DecodeEvent::Damaged) {
+        if (config_.serial)
+            sendFrame(wire::FrameType::Nak, frame.seq, {});
+        return;
+    }
+    switch (frame.type) {
+    case wire::FrameType::Hello:
+        deaf_ = false;
+        ++generation_;
+        running_.clear();
+        lastSeq_.reset();
+        lastResponse_.clear();
+        busyTimer_.cancel();
+        onHello();
+        sendFrame(wire::FrameType::HelloAck, 0, frame.payload);
+        break;
+    case wire::FrameType::Command:
+        handleCommand(frame);
+        break;
+    default:
+        break; // frames only a printer sends
+    }
+}
+
+void LinkSession::handleCommand(const wire::Frame& frame) {
+    if (std::find(running_.begin(), running_.end(), frame.seq) != running_.end())
+        return; // a resend of the command in progress: BUSY and the answer will follow
+    if (lastSeq_ && *lastSeq_ == frame.seq && running_.empty()) {
+        sendFrame(wire::FrameType::Response, frame.seq, lastResponse_);
+        return;
+    }
+    std::string command, arguments;
+    if (!wire::parseCommandPayload(frame.payload, command, arguments)) {
+        lastSeq_ = frame.seq;
+        lastResponse_ = wire::responsePayload(kBadArgument, {});
+        sendFrame(wire::FrameType::Response, frame.seq, lastResponse_);
+        return;
+    }
+    running_.push_back(frame.seq);
+    if (running_.size() == 1)
+        scheduleBusy();
+    auto self = shared_from_this();
+    const std::uint64_t generation = generation_;
+    const std::uint8_t seq = frame.seq;
+    runner_.submit(std::move(command), std::move(arguments),
+                   [self, generation, seq](CommandResult result) {
+                       asio::post(self->io_, [self, generation, seq, r = std::move(result)]() mutable {
+                           self->commandDone(generation, seq, std::move(r));
+                       });
+                   });
+}
+
+void LinkSession::commandDone(std::uint64_t generation, std::uint8_t seq, CommandResult result) {
+    if (ended_ || generation != generation_)
+        return;
+    if (!running_.empty() && running_.front() == seq)
+        running_.pop_front();
+    busyTimer_.cancel();
+    lastSeq_ = seq;
+    lastResponse_ = wire::responsePayload(result.code, result.text);
+    sendFrame(wire::FrameType::Response, seq, lastResponse_);
+    if (!running_.empty())
+        scheduleBusy();
+}
+
+void LinkSession::scheduleBusy() {
+    busyTimer_.expires_after(kBusyInterval);
+    std::weak_ptr<LinkSession> weak = shared_from_this();
+    busyTimer_.async_wait([weak](const asio::error_code& ec) {
+        auto self = weak.lock();
+        if (ec || !self || self->ended_ || self->running_.empty())
+            return;
+        self->sendFrame(wire::FrameType::Busy, self->running_.front(), {});
+        self->scheduleBusy();
+    });
+}
+
+void LinkSession::sendFrame(wire::FrameType type, std::uint8_t seq, std::string payload) {
+    if (ended_)
+        return;
+    std::string bytes = wire::encode({config_.address, type, seq, std::move(payload)});
+    ++framesSent_;
+    if (config_.corruptEvery > 0 && framesSent_ % config_.corruptEvery == 0) {
+        // Flip a byte the frame check covers but the header check does not, so
+        // the host sees a damaged frame rather than noise.
+        const std::size_t payloadSize = bytes.size() - wire::kHeaderSize - wire::kTrailerSize;
+        const std::size_t at = payloadSize > 0 ? wire::kHeaderSize + payloadSize / 2 : bytes.size() - 1;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+    }
+    sendBytes(std::move(bytes));
+}
+
+} // namespace tervo::sim

@@ -1,0 +1,84 @@
+// tervo-sim: a virtual Tervo printer. See docs/virtual-printer.md.
+
+#include "command_runner.h"
+#include "dispatcher.h"
+#include "options.h"
+#include "printer.h"
+#include "serial_endpoint.h"
+#include "tcp_endpoint.h"
+
+#include <asio.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+using namespace tervo::sim;
+
+namespace {
+
+int serve(const Options& options) {
+    std::filesystem::create_directories(options.stateDir);
+    Printer printer(options.stateDir, options.withoutParams);
+    Dispatcher dispatcher(printer, options.failures);
+    CommandRunner runner(dispatcher, printer, std::chrono::milliseconds(options.delayMs));
+
+    asio::io_context io;
+    LinkConfig config;
+    config.address = options.linkAddress;
+    config.dropAfter = options.dropAfter;
+    config.corruptEvery = options.corruptEvery;
+
+    TcpEndpoint tcp(io, runner, config, options.listenHost, options.listenPort);
+    config.serial = true;
+    std::vector<std::unique_ptr<SerialEndpoint>> serials;
+    const std::filesystem::path portsDir = std::filesystem::current_path() / "ports";
+    for (int port : options.serialPorts) {
+        const std::string link = (portsDir / ("COM" + std::to_string(port))).string();
+        serials.push_back(std::make_unique<SerialEndpoint>(io, runner, config, link));
+    }
+
+    const auto local = tcp.localEndpoint();
+    std::string host = local.address().to_string();
+    if (local.address().is_v6())
+        host = "[" + host + "]";
+    std::printf("tervo-sim: tcp %s:%u\n", host.c_str(), static_cast<unsigned>(local.port()));
+    for (std::size_t i = 0; i < serials.size(); ++i)
+        std::printf("tervo-sim: serial COM%d %s\n", options.serialPorts[i],
+                    serials[i]->slavePath().c_str());
+    std::fflush(stdout);
+
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const asio::error_code&, int) {
+        tcp.stop();
+        for (auto& serial : serials)
+            serial->stop();
+        io.stop();
+    });
+    tcp.start();
+    for (auto& serial : serials)
+        serial->start();
+    io.run();
+
+    runner.stop();
+    serials.clear();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (auto error = parseOptions(argc, argv, options)) {
+        std::cerr << "tervo-sim: " << *error << '\n' << kUsage;
+        return 2;
+    }
+    try {
+        return serve(options);
+    } catch (const std::exception& e) {
+        std::cerr << "tervo-sim: " << e.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// What a person (or a test) sees of the printer from outside: the paper it
+// printed, its customer display, and the list of commands it executed. All
+// texts are CP1250 bytes, written as the printer received them.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tervo::sim {
+
+// DIR/paper.txt: one line per printed line; every document ends with the
+// line kPaperCut (where the cutter would cut).
+class Paper {
+public:
+    static constexpr std::string_view kPaperCut = "-------- cut --------";
+
+    explicit Paper(std::string path);
+    void printLine(std::string_view line);
+    void cut();
+
+private:
+    void append(std::string_view text);
+    std::string path_;
+};
+
+// DIR/display.txt: the whole display, one line per row, each row exactly
+// `columns` cells wide; rewritten (atomically, by rename) on every change.
+class Display {
+public:
+    Display(std::string path, int rows, int columns);
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    void resize(int rows, int columns);
+    // Writes `text` from (row, column), both from 0; what falls outside is lost.
+    void write(int row, int column, std::string_view text);
+    void clearRow(int row);
+    void clear();
+    const std::vector<std::string>& cells() const { return cells_; }
+
+private:
+    void save() const;
+    std::string path_;
+    int rows_;
+    int columns_;
+    std::vector<std::string> cells_;
+};
+
+// DIR/commands.log: "NAME<TAB>ARGUMENTS" per executed command, arguments
+// escaped by escapeForLog. Flushed line by line so that another process reads
+// it at once.
+class CommandLog {
+public:
+    explicit CommandLog(const std::string& path);
+    ~CommandLog();
+    CommandLog(const CommandLog&) = delete;
+    CommandLog& operator=(const CommandLog&) = delete;
+    void record(std::string_view command, std::string_view arguments);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// TAB as \t, backslash as \\, other bytes outside 0x20..0x7E as \xNN.
+std::string escapeForLog(std::string_view bytes);
+
+} // namespace tervo::sim
