@@ -1,0 +1,130 @@
+// Closing reports and the closing information.
+
+#include "device/closing_reports.h"
+#include "device/device_job_data.h"
+#include "device/device_jobs.h"
+#include "device/job_steps.h"
+#include "link/batch.h"
+#include "link/comm_api.h"
+#include "link/job_engine.h"
+#include "text/cp1250.h"
+
+#include <tervocomm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace parvel {
+namespace {
+
+constexpr auto kPollPause = std::chrono::milliseconds(100);
+
+// After a cancel the printer must still be told to stop its report. RunBatch
+// sends nothing once a cancel is pending, so "cR" goes straight to the library.
+void cancelRunningReport() {
+    LockJobState();
+    // The cancel button's abort may have cut the last poll short: that is the
+    // cancel itself, not a fault to report.
+    if (jobState().resultCode == TERVO_E_ABORTED)
+        jobState().resultCode = 0;
+    UnlockJobState();
+    // The aborted poll has closed the link.
+    if (LinkHandle == nullptr)
+        OpenLink();
+    if (LinkHandle == nullptr)
+        return;
+    const CommApi& api = commApi();
+    const int rc = api.sendCommand(LinkHandle, "cR", nullptr);
+    char answer[64] = {};
+    LockJobState();
+    api.readResponse(LinkHandle, answer, sizeof answer);
+    if (rc != 0 && jobState().resultCode == 0) {
+        jobState().resultCode = rc;
+        if (api.errorText(rc, jobState().errorText, sizeof jobState().errorText) < 0)
+            std::snprintf(jobState().errorText, sizeof jobState().errorText, "%s",
+                          cpText("Neznáma chyba"));
+    }
+    UnlockJobState();
+}
+
+} // namespace
+
+void dailyReportJob(void* command) {
+    CommandEntry entries[] = {{"+++", nullptr, nullptr, 0},
+                              {static_cast<const char*>(command), nullptr, nullptr, 0},
+                              {"---", nullptr, nullptr, 0}};
+    RunBatch(entries, static_cast<int>(std::size(entries)), 1);
+}
+
+void periodicReportJob(void* selection) {
+    const auto& request = jobDataAs<ReportRequest>(jobState());
+    char first[sizeof request.first + 1] = {};
+    char last[sizeof request.last + 1] = {};
+    std::memcpy(first, request.first, sizeof request.first);
+    std::memcpy(last, request.last, sizeof request.last);
+    const std::string arguments =
+        reportArguments(static_cast<const char*>(selection), request.kind, first, last);
+    setProgress(0.0);
+
+    CommandEntry start[] = {{"+++", nullptr, nullptr, 0}, {"pR", arguments.c_str(), nullptr, 0}};
+    RunBatch(start, static_cast<int>(std::size(start)), 0);
+    if (jobMayGoOn()) {
+        raiseProgress(10.0);
+        linkAbortable = 1;
+        for (;;) {
+            std::this_thread::sleep_for(kPollPause);
+            runStep("oP", nullptr, ResponseBuffer, kResponseBufferSize);
+            LockJobState();
+            const bool aborted = jobState().resultCode == TERVO_E_ABORTED;
+            const bool failed = jobState().resultCode != 0;
+            UnlockJobState();
+            const bool cancelled = cancelPending();
+            if (failed && !(aborted && cancelled))
+                break;
+            const int done = std::atoi(ResponseBuffer);
+            if (!failed) {
+                setProgress(10.0);
+                raiseProgress(0.8 * done);
+                if (done >= 100)
+                    break;
+            }
+            if (cancelled) {
+                setProgress(90.0);
+                linkAbortable = 0;
+                cancelRunningReport();
+                break;
+            }
+        }
+        linkAbortable = 0;
+        // A cancelled job sends nothing more through RunBatch.
+        if (cancelPending())
+            CloseLink();
+        runStep("---");
+        raiseProgress(10.0);
+    }
+    finishJob();
+}
+
+void closingInfoJob(void*) {
+    char businessDay[20] = {};
+    char currentDate[20] = {};
+    char dayOpened[20] = {};
+    CommandEntry entries[] = {
+        {"+++", nullptr, nullptr, 0},
+        {"gDT", "6", businessDay, sizeof businessDay},
+        {"gDT", "4", currentDate, sizeof currentDate},
+        {"gP", "3", dayOpened, sizeof dayOpened},
+        {"---", nullptr, nullptr, 0},
+    };
+    RunBatch(entries, static_cast<int>(std::size(entries)), 1);
+    for (char* field : {businessDay, currentDate, dayOpened})
+        ExtractField(field, field, 20, 2);
+    fillClosingInfo(businessDay, currentDate, dayOpened, jobDataAs<ClosingInfoData>(jobState()));
+}
+
+} // namespace parvel

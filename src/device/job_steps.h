@@ -1,0 +1,26 @@
+#pragma once
+// Helpers for workers that run their commands step by step and drive the
+// progress value themselves.
+
+#include "link/command_entry.h"
+
+namespace parvel {
+
+// Runs one entry as its own batch (no progress of its own). True while the
+// job may go on: the command succeeded and no cancel is pending.
+bool runStep(const char* command, const char* arguments = nullptr, char* response = nullptr,
+             unsigned responseSize = 0);
+
+// True while resultCode is 0 and no cancel is pending.
+bool jobMayGoOn();
+bool cancelPending();
+
+void setProgress(double value);
+// Raises progress by `step`, never above 100; a step that cannot be computed
+// (a division by zero) reaches 100.
+void raiseProgress(double step);
+
+// Marks the job finished and acknowledges a pending cancel.
+void finishJob();
+
+} // namespace parvel
