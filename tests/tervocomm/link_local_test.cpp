@@ -1,0 +1,263 @@
+// The library without a printer, or with one that never answers: arguments,
+// texts, COM port rule, open failures, time-outs and the handle rules.
+
+#include "mute_printer.h"
+
+#include <tervocomm.h>
+#include <tervocomm_ports.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace std::chrono;
+using tervo::test::MutePrinter;
+
+namespace {
+
+std::string loopback(unsigned short port) { return "127.0.0.1:" + std::to_string(port); }
+
+// A loopback port with nothing behind it: bound once, then released.
+unsigned short closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::string errorText(int code) {
+    char buffer[1000];
+    const int n = tervo_error_text(code, buffer, sizeof buffer);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+}
+
+template <class F> milliseconds timed(F f) {
+    const auto start = steady_clock::now();
+    f();
+    return duration_cast<milliseconds>(steady_clock::now() - start);
+}
+
+} // namespace
+
+TEST(LinkArguments, NullAndClosedHandlesNeverCrash) {
+    char buffer[16] = "x";
+    EXPECT_EQ(tervo_send_command(nullptr, "gP", "1"), TERVO_E_NOT_OPEN);
+    EXPECT_EQ(tervo_read_response(nullptr, buffer, sizeof buffer), TERVO_E_NOT_OPEN);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(tervo_read_response(nullptr, nullptr, 0), TERVO_E_NOT_OPEN);
+    EXPECT_EQ(tervo_close(nullptr), TERVO_E_NOT_OPEN);
+    EXPECT_EQ(tervo_abort(nullptr), TERVO_E_NOT_OPEN);
+    auto* bogus = reinterpret_cast<TervoLink*>(buffer);
+    EXPECT_EQ(tervo_send_command(bogus, "gP", "1"), TERVO_E_NOT_OPEN);
+    EXPECT_EQ(tervo_abort(bogus), TERVO_E_NOT_OPEN);
+    EXPECT_EQ(tervo_close(bogus), TERVO_E_NOT_OPEN);
+}
+
+TEST(LinkArguments, MalformedAddressesAndPorts) {
+    for (const char* address : {"", "   ", ":9101", "host:", "host:0", "host:65536", "host:12a",
+                                "[::1", "[::1]9101", "[]:9101", "[::1]:"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(tervo_open_ethernet(address), nullptr);
+        EXPECT_EQ(tervo_last_open_error(0), TERVO_E_BAD_ARGUMENT);
+    }
+    EXPECT_EQ(tervo_open_ethernet(nullptr), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_BAD_ARGUMENT);
+    EXPECT_EQ(tervo_open_usb(0), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_BAD_ARGUMENT);
+    EXPECT_EQ(tervo_open_rs232(-5, 9600, 2), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_BAD_ARGUMENT);
+    EXPECT_EQ(tervo_open_rs232(1, 0, 2), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_BAD_ARGUMENT);
+}
+
+TEST(LinkOpen, MissingSerialPortAndNumbersWithoutDevice) {
+    EXPECT_EQ(tervo_open_usb(97), nullptr); // above the rule's range: no device
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_PORT_OPEN);
+    EXPECT_EQ(tervo_open_usb(64), nullptr); // /dev/ttyUSB31: not on a test machine
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_PORT_OPEN);
+}
+
+TEST(LinkOpen, ComPortRule) {
+    EXPECT_EQ(tervo::comPortDevice(0), "");
+    EXPECT_EQ(tervo::comPortDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(tervo::comPortDevice(32), "/dev/ttyS31");
+    EXPECT_EQ(tervo::comPortDevice(33), "/dev/ttyUSB0");
+    EXPECT_EQ(tervo::comPortDevice(64), "/dev/ttyUSB31");
+    EXPECT_EQ(tervo::comPortDevice(65), "/dev/ttyACM0");
+    EXPECT_EQ(tervo::comPortDevice(96), "/dev/ttyACM31");
+    EXPECT_EQ(tervo::comPortDevice(97), "");
+
+    // A link in ports/ of the working directory wins, for any number.
+    namespace fs = std::filesystem;
+    const fs::path old = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("tervocomm-ports-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "ports");
+    fs::create_symlink("/dev/null", dir / "ports" / "COM3");
+    fs::create_symlink("/dev/null", dir / "ports" / "COM120");
+    fs::current_path(dir);
+    EXPECT_EQ(tervo::comPortDevice(3), "ports/COM3");
+    EXPECT_EQ(tervo::comPortDevice(120), "ports/COM120");
+    EXPECT_TRUE(tervo::comPortExists(120));
+    EXPECT_EQ(tervo::comPortDevice(4), "/dev/ttyS3");
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+TEST(LinkOpen, LastOpenErrorIsPerThread) {
+    EXPECT_EQ(tervo_open_ethernet("host:0"), nullptr);
+    int other = 0;
+    const unsigned short port = closedPort();
+    std::thread([&] {
+        EXPECT_EQ(tervo_open_ethernet(loopback(port).c_str()), nullptr);
+        other = tervo_last_open_error(0);
+    }).join();
+    EXPECT_EQ(other, TERVO_E_CONN_REFUSED);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_BAD_ARGUMENT);
+}
+
+TEST(LinkOpen, ConnectionRefused) {
+    EXPECT_EQ(tervo_open_ethernet(loopback(closedPort()).c_str()), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_CONN_REFUSED);
+}
+
+TEST(LinkOpen, HostNotFound) {
+    // The empty label makes the resolver refuse the name itself, so no query
+    // leaves the machine (a name under .invalid would still be sent to DNS).
+    EXPECT_EQ(tervo_open_ethernet("printer..local:9101"), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_HOST_NOT_FOUND);
+}
+
+TEST(LinkOpen, ConnectTimeout) {
+    // A listener that never accepts, with its one-place queue already taken:
+    // the kernel drops the next SYN and the connection never completes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    const auto took = timed([&] {
+        EXPECT_EQ(tervo_open_ethernet(loopback(ntohs(addr.sin_port)).c_str()), nullptr);
+    });
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_CONNECT_TIMEOUT);
+    EXPECT_GE(took, milliseconds(2900));
+    EXPECT_LT(took, milliseconds(4500));
+    ::close(filler);
+    ::close(listener);
+}
+
+TEST(LinkTimeout, PrinterThatNeverAnswersHello) {
+    MutePrinter printer(MutePrinter::Silent);
+    const auto took = timed([&] {
+        EXPECT_EQ(tervo_open_ethernet(loopback(printer.port()).c_str()), nullptr);
+    });
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_TIMEOUT);
+    EXPECT_GE(took, milliseconds(4400)); // 3 x 1500 ms
+    EXPECT_LT(took, milliseconds(6000));
+}
+
+TEST(LinkTimeout, PrinterThatNeverAnswersACommand) {
+    MutePrinter printer(MutePrinter::HelloOnly);
+    TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+    ASSERT_NE(link, nullptr);
+    const auto took = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
+    EXPECT_GE(took, milliseconds(3900)); // first try and 3 resends, 1000 ms each
+    EXPECT_LT(took, milliseconds(5500));
+    char buffer[8] = "x";
+    EXPECT_EQ(tervo_read_response(link, buffer, sizeof buffer), TERVO_E_NO_RESPONSE);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+    EXPECT_EQ(tervo_close(link), TERVO_E_NOT_OPEN);
+}
+
+TEST(LinkAbort, AbortsABlockedSendAndOnlyThatOne) {
+    MutePrinter printer(MutePrinter::HelloOnly);
+    TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+    ASSERT_NE(link, nullptr);
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_EQ(tervo_abort(link), TERVO_OK);
+    });
+    const auto took = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_ABORTED); });
+    aborter.join();
+    EXPECT_LT(took, milliseconds(800));
+    // The abort was answered; the next command runs its own course.
+    const auto again = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
+    EXPECT_GE(again, milliseconds(3900));
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+}
+
+TEST(LinkAbort, AbortRacingCloseIsHarmless) {
+    MutePrinter printer(MutePrinter::HelloOnly);
+    for (int round = 0; round < 20; ++round) {
+        TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+        ASSERT_NE(link, nullptr);
+        std::atomic<bool> closed{false};
+        std::thread aborter([&] {
+            while (!closed.load())
+                tervo_abort(link); // before, during and just after the close
+        });
+        std::this_thread::sleep_for(microseconds(200 * round));
+        EXPECT_EQ(tervo_close(link), TERVO_OK);
+        closed.store(true);
+        aborter.join();
+    }
+}
+
+TEST(LinkAbort, CloseWaitsForTheBlockedCall) {
+    MutePrinter printer(MutePrinter::HelloOnly);
+    TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+    ASSERT_NE(link, nullptr);
+    std::atomic<bool> returned{false};
+    std::thread sender([&] {
+        EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT);
+        returned.store(true);
+    });
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+    EXPECT_TRUE(returned.load());
+    sender.join();
+}
+
+TEST(ErrorText, EveryLibraryCodeHasASlovakText) {
+    for (int code = TERVO_E_INTERNAL; code <= TERVO_E_NOT_OPEN; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(errorText(code).empty());
+    }
+    // CP1250: "ť" is 0x9D, "č" 0xE8.
+    EXPECT_EQ(errorText(TERVO_E_TIMEOUT), "Tla\xE8iare\xF2 neodpovedala v stanovenom \xE8"
+                                          "ase");
+    EXPECT_EQ(errorText(1), "Nezn\xE1my pr\xEDkaz");
+}
+
+TEST(ErrorText, UnknownCodeAndSmallBuffers) {
+    char buffer[8] = "xxxxxxx";
+    EXPECT_LT(tervo_error_text(-1, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_LT(tervo_error_text(9999, buffer, sizeof buffer), 0);
+    EXPECT_EQ(tervo_error_text(TERVO_E_TIMEOUT, buffer, 6), 5);
+    EXPECT_STREQ(buffer, "Tla\xE8i");
+    EXPECT_EQ(buffer[6], 'x'); // nothing past `size`
+    EXPECT_LT(tervo_error_text(TERVO_E_TIMEOUT, nullptr, 100), 0);
+    EXPECT_LT(tervo_error_text(TERVO_E_TIMEOUT, buffer, 0), 0);
+}
