@@ -39,7 +39,9 @@ public:
 protected:
     void onHello() override {
         // Answers written while no client had the port open wait in the
-        // terminal's queue; a new session must not read them.
+        // terminal's queue (a real line would have lost them). A host flushes
+        // its input when it opens the port; this catches the rest that is
+        // still unread when the new session begins.
         tcflush(slaveFd_, TCIFLUSH);
     }
 
