@@ -1,0 +1,172 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/news_box.h"
+#include "app/tab_pages_ui.h"
+#include "app/window_helpers_ui.h"
+#include "link/job_engine.h"
+#include "link/messages.h"
+#include "store/connection_settings_dialog.h"
+#include "store/login_dialog.h"
+#include "store/password_dialog.h"
+#include "text/cp1250.h"
+
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace parvel {
+
+using namespace main_window;
+
+MainWindow::MainWindow(bool firstStart)
+    : QDialog(nullptr, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      firstStart_(firstStart), tabs_(new QTabWidget(this)) {
+    setObjectName(QString::number(kResource));
+    tabs_->setObjectName(QString::number(kTabControl));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(tabs_);
+    buildMenu();
+    resize(640, 400);
+}
+
+void MainWindow::buildMenu() {
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QString::number(kMenu));
+    layout()->setMenuBar(menuBar);
+    auto item = [this](QMenu* menu, const char* text, int id) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    };
+    QMenu* main = menuBar->addMenu(QStringLiteral("&Menu"));
+    item(main, "&Nastavenie pripojenia", kCmdConnection);
+    item(main, "Zmena &hesla", kCmdChangePassword);
+    main->addSeparator();
+    item(main, "&Koniec", kCmdExit);
+    QMenu* reset = menuBar->addMenu(QStringLiteral("Reset"));
+    item(reset, "Reset &tlačiarne", kCmdPrinterReset);
+    item(reset, "Reset &displeja", kCmdDisplayReset);
+    QMenu* help = menuBar->addMenu(QStringLiteral("Pomoc"));
+    item(help, "&O programe", kCmdAbout);
+    item(help, "&News ", kCmdNews);
+}
+
+std::optional<int> MainWindow::initialise() {
+    setWindowTitle(QStringLiteral("Orvek Parvel Lite"));
+    SetWindowIcons(this, kIconLarge, kIconSmall);
+    PrefixTitleBlank(this);
+    AppendTitleVersion(this);
+
+    if (createTabPages() != 0) {
+        ShowMessage(this, cpText("Chyba"), cpText("Vznikla chyba pri vytváraní dialogu!"),
+                    kPagesFailed, kMbIconWarning);
+        return kPagesFailed;
+    }
+
+    const int login = settingsLogin(this);
+    if (login == kWrongPassword) {
+        ShowMessage(this, cpText("Chyba"), cpText("Nesprávne heslo! Prístup zamietnutý."),
+                    kWrongPassword, kMbIconWarning);
+    } else if (login == kSettingsDamaged) {
+        ShowMessage(this, cpText("Chyba"), cpText("Poškodený, alebo chýbajúci súbor Parvel.db"),
+                    kSettingsDamaged, kMbIconWarning);
+    }
+    if (login != 0) {
+        return login;
+    }
+
+    if (firstStart_) {
+        ShowMessage(this, cpText("Upozornenie"),
+                    cpText("Prvé spustenie programu, alebo boli nastavenia programu poškodené. "
+                           "Skontrolujte prosím svoje nastavenia."),
+                    kFirstStart, kMbIconWarning);
+        if (openConnectionSettings(this) == -1) {
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+int MainWindow::createTabPages() {
+    struct Tab {
+        int position;
+        QWidget* page;
+        const char* title;
+    };
+    std::vector<Tab> tabbed;
+    const auto specs = tabPages();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        QWidget* page = specs[i].create(tabs_);
+        if (page == nullptr) {
+            return static_cast<int>(i) + 1;
+        }
+        page->setObjectName(QString::number(specs[i].resource));
+        pages_.push_back(page);
+        if (specs[i].hasTab) {
+            tabbed.push_back({specs[i].tabPosition, page, specs[i].title});
+        } else {
+            // Created so that its state exists, but never shown.
+            page->hide();
+        }
+    }
+    std::stable_sort(tabbed.begin(), tabbed.end(),
+                     [](const Tab& a, const Tab& b) { return a.position < b.position; });
+    for (const Tab& tab : tabbed) {
+        tabs_->addTab(tab.page, QString::fromUtf8(tab.title));
+    }
+    return 0;
+}
+
+void MainWindow::runCommand(int id) {
+    switch (id) {
+    case kCmdConnection:
+        openConnectionSettings(this);
+        break;
+    case kCmdChangePassword:
+        changePassword(this);
+        break;
+    case kCmdExit:
+        done(0);
+        break;
+    case kCmdPrinterReset:
+    case kCmdDisplayReset: {
+        JobState& job = GetJobState();
+        job.jobCode = id == kCmdPrinterReset ? kJobPrinterReset : kJobDisplayReset;
+        RunJob(static_cast<QWidget*>(this));
+        break;
+    }
+    case kCmdAbout:
+        openAboutBox(this);
+        break;
+    case kCmdNews:
+        openNewsBox(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape would end a dialog; the main window ends only through its menu or
+    // its close box.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+int runMainWindow(bool firstStart) {
+    MainWindow window(firstStart);
+    if (const auto exitCode = window.initialise()) {
+        return *exitCode;
+    }
+    return window.exec();
+}
+
+} // namespace parvel

@@ -1,0 +1,38 @@
+#include "app/tab_pages_ui.h"
+
+#include <QWidget>
+
+#include <array>
+
+namespace parvel {
+namespace {
+
+// One line per page. A page gets its tab when its own code lands: replace the
+// placeholder by the page's create function and set hasTab.
+const std::array<TabPageSpec, 7> kPages{{
+    {301, "Všeobecné nastavenia", 0, false, &createPlaceholderPage},
+    {300, "Fiskálne nastavenia", 4, false, &createPlaceholderPage},
+    {305, "Vlastnosti", 1, false, &createPlaceholderPage},
+    {304, "Logá", 5, false, &createPlaceholderPage},
+    {302, "Uzávierky", 2, false, &createPlaceholderPage},
+    {303, "Záznamy a žurnály", 3, false, &createPlaceholderPage},
+    {306, "Konzola", 6, false, &createPlaceholderPage},
+}};
+
+std::span<const TabPageSpec> overridden;
+
+} // namespace
+
+QWidget* createPlaceholderPage(QWidget* parent) {
+    return new QWidget(parent);
+}
+
+std::span<const TabPageSpec> tabPages() {
+    return overridden.empty() ? kPages : overridden;
+}
+
+void overrideTabPagesForTests(std::span<const TabPageSpec> pages) {
+    overridden = pages;
+}
+
+} // namespace parvel

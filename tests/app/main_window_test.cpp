@@ -1,0 +1,316 @@
+#include "app/about_box.h"
+#include "app/main_window.h"
+#include "app/news_box.h"
+#include "app/tab_pages_ui.h"
+#include "app_test_support.h"
+#include "link/batch.h"
+#include "link/job_engine.h"
+#include "link/job_table.h"
+#include "store/settings_store.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <map>
+
+namespace parvel {
+namespace {
+
+using test::MessageRecorder;
+using test::ModalDriver;
+using test::WorkFolder;
+
+// Settings a printer on Ethernet can be reached with.
+void storeUsableSettings() {
+    ASSERT_TRUE(settings::setConnectionType(2));
+    ASSERT_TRUE(settings::setNetworkAddress("127.0.0.1:9101"));
+    ASSERT_TRUE(settings::setLinkAddress(2));
+    WorkFolder::restartStore();
+}
+
+// What main() does before the window runs.
+bool checkAtStart() {
+    return settings::startupCheck() == -1;
+}
+
+QAction* menuCommand(QWidget* window, int id) {
+    return window->findChild<QAction*>(QString::number(id));
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    WorkFolder folder;
+    MessageRecorder messages;
+};
+
+TEST_F(MainWindowTest, TitleIsBlankNameAndVersion) {
+    storeUsableSettings();
+    MainWindow window(checkAtStart());
+    ModalDriver modals;
+    EXPECT_EQ(window.initialise(), std::nullopt);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral(" Orvek Parvel Lite v 1.9.4"));
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_TRUE(modals.seen().empty()) << "no password set: no login";
+    EXPECT_TRUE(messages.messages().empty()) << "usable settings: no first-start message";
+}
+
+TEST_F(MainWindowTest, FirstStartShowsNoticeThenConnectionSettings) {
+    // No Parvel.db in the folder.
+    MainWindow window(checkAtStart());
+    ModalDriver modals;
+    modals.then([&](QWidget* dialog) {
+        EXPECT_TRUE(messages.has(3010)) << "the notice comes before the dialog";
+        test::closeFromTitleBar(dialog);
+    });
+    EXPECT_EQ(window.initialise(), std::nullopt);
+    ASSERT_EQ(modals.seen(), std::vector<QString>{QStringLiteral("410")});
+    const auto shown = messages.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Upozornenie");
+    EXPECT_EQ(shown[0].text, "Prvé spustenie programu, alebo boli nastavenia programu poškodené. "
+                             "Skontrolujte prosím svoje nastavenia.");
+}
+
+TEST_F(MainWindowTest, WrongPasswordEndsWith3051) {
+    storeUsableSettings();
+    ASSERT_TRUE(settings::storePasswordDigest(settings::passwordDigest("tajne")));
+    WorkFolder::restartStore();
+    MainWindow window(checkAtStart());
+    ModalDriver modals;
+    modals.then([](QWidget* login) {
+        auto* edit = login->findChild<QLineEdit*>(QStringLiteral("1043"));
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QStringLiteral("zle"));
+        test::clickChild(login, 1022);
+    });
+    EXPECT_EQ(window.initialise(), 3051);
+    EXPECT_EQ(modals.seen(), std::vector<QString>{QStringLiteral("407")});
+    const auto shown = messages.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].code, 3051);
+    EXPECT_EQ(shown[0].caption, "Chyba");
+    EXPECT_EQ(shown[0].text, "Nesprávne heslo! Prístup zamietnutý.");
+}
+
+TEST_F(MainWindowTest, RightPasswordOpensTheWindow) {
+    storeUsableSettings();
+    ASSERT_TRUE(settings::storePasswordDigest(settings::passwordDigest("tajne")));
+    WorkFolder::restartStore();
+    MainWindow window(checkAtStart());
+    ModalDriver modals;
+    modals.then([](QWidget* login) {
+        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("1043")),
+                         QStringLiteral("tajne"));
+        test::clickChild(login, 1022);
+    });
+    EXPECT_EQ(window.initialise(), std::nullopt);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// The real page table with placeholders standing for the pages named built.
+std::vector<TabPageSpec> withTabs(std::vector<int> built) {
+    std::vector<TabPageSpec> table(tabPages().begin(), tabPages().end());
+    for (TabPageSpec& spec : table) {
+        spec.hasTab = std::find(built.begin(), built.end(), spec.resource) != built.end();
+        spec.create = &createPlaceholderPage;
+    }
+    return table;
+}
+
+const std::map<QString, QString> kTitles{{"301", "Všeobecné nastavenia"},
+                                         {"300", "Fiskálne nastavenia"},
+                                         {"305", "Vlastnosti"},
+                                         {"304", "Logá"},
+                                         {"302", "Uzávierky"},
+                                         {"303", "Záznamy a žurnály"},
+                                         {"306", "Konzola"}};
+
+struct TabCase {
+    const char* name;
+    std::vector<int> built;
+    std::vector<QString> order; // pages of the tabs, by resource
+};
+void PrintTo(const TabCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TabPagesTest : public MainWindowTest, public testing::WithParamInterface<TabCase> {
+protected:
+    void SetUp() override {
+        table = withTabs(GetParam().built);
+        overrideTabPagesForTests(table);
+        storeUsableSettings();
+    }
+    void TearDown() override { overrideTabPagesForTests({}); }
+    std::vector<TabPageSpec> table;
+};
+
+TEST_P(TabPagesTest, TabsInOrderAndOnlySelectedPageVisible) {
+    MainWindow window(checkAtStart());
+    ASSERT_EQ(window.initialise(), std::nullopt);
+    window.show();
+    QTabWidget* tabs = window.findChild<QTabWidget*>(QStringLiteral("1000"));
+    ASSERT_EQ(tabs, window.tabControl());
+    ASSERT_EQ(window.pages().size(), 7u);
+    std::vector<QString> created;
+    for (QWidget* page : window.pages()) {
+        created.push_back(page->objectName());
+    }
+    EXPECT_EQ(created, (std::vector<QString>{"301", "300", "305", "304", "302", "303", "306"}));
+
+    const auto& order = GetParam().order;
+    ASSERT_EQ(tabs->count(), static_cast<int>(order.size()));
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_EQ(tabs->widget(i)->objectName(), order[i]);
+        EXPECT_EQ(tabs->tabText(i), kTitles.at(order[i]));
+    }
+    for (int selected : {1, 0, tabs->count() - 1}) {
+        tabs->setCurrentIndex(selected);
+        QApplication::processEvents();
+        for (QWidget* page : window.pages()) {
+            EXPECT_EQ(page->isVisible(), page == tabs->widget(selected))
+                << "tab " << selected << " page " << page->objectName().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TabPagesTest,
+    testing::Values(TabCase{"ThreeBuilt", {301, 305, 302}, {"301", "305", "302"}},
+                    TabCase{"AllBuilt",
+                            {301, 300, 305, 304, 302, 303, 306},
+                            {"301", "305", "302", "303", "300", "304", "306"}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(MainWindowTest, MenuHasEveryCommand) {
+    MainWindow window(false);
+    for (int id : {501, 503, 504, 505, 506, 507, 508}) {
+        EXPECT_NE(menuCommand(&window, id), nullptr) << id;
+    }
+    EXPECT_EQ(menuCommand(&window, 502), nullptr) << "no wizard in this version";
+    EXPECT_EQ(menuCommand(&window, 505)->text(), QStringLiteral("&Nastavenie pripojenia"));
+    EXPECT_EQ(menuCommand(&window, 501)->text(), QStringLiteral("Reset &tlačiarne"));
+}
+
+std::atomic<int> jobThatRan{0};
+void recordJob(void*) {
+    jobThatRan = jobState().jobCode;
+    LockJobState();
+    jobState().progress = 101.0;
+    UnlockJobState();
+}
+
+TEST_F(MainWindowTest, ResetCommandsRunTheirJobs) {
+    MainWindow window(false);
+    ModalDriver modals;
+    overrideJob({4, &recordJob});
+    overrideJob({35, &recordJob});
+    for (auto [command, job] : {std::pair{501, 4}, std::pair{503, 35}}) {
+        jobThatRan = 0;
+        menuCommand(&window, command)->trigger();
+        EXPECT_EQ(jobThatRan, job) << "menu " << command;
+        EXPECT_EQ(GetJobState().jobCode, job);
+    }
+    clearJobOverrides();
+    EXPECT_TRUE(modals.unexpected().empty());
+}
+
+TEST_F(MainWindowTest, DialogCommandsOpenTheirDialogs) {
+    MainWindow window(false);
+    ModalDriver modals;
+    modals.then([](QWidget* d) { test::closeFromTitleBar(d); });
+    modals.then([](QWidget* d) { test::clickChild(d, 1009); });
+    modals.then([](QWidget* d) { test::clickChild(d, 1168); });
+    modals.then([](QWidget* d) { test::closeFromTitleBar(d); });
+    std::ofstream("NEWS.txt", std::ios::binary) << "a\r\n";
+    menuCommand(&window, 505)->trigger();
+    menuCommand(&window, 507)->trigger();
+    menuCommand(&window, 508)->trigger();
+    menuCommand(&window, 504)->trigger();
+    EXPECT_EQ(modals.seen(), (std::vector<QString>{"410", "400", "411", "406"}));
+    EXPECT_TRUE(modals.done());
+}
+
+TEST_F(MainWindowTest, ExitCommandEndsTheWindowWithZero) {
+    storeUsableSettings();
+    MainWindow window(checkAtStart());
+    ASSERT_EQ(window.initialise(), std::nullopt);
+    QTimer::singleShot(0, &window, [&] { menuCommand(&window, 506)->trigger(); });
+    EXPECT_EQ(window.exec(), 0);
+}
+
+TEST_F(MainWindowTest, NewsBoxShowsEndedLines) {
+    std::ofstream("NEWS.txt", std::ios::binary) << "Prv\xE1\r\ndruh\xE1\r\ntretia";
+    ModalDriver modals;
+    QStringList entries;
+    QString title;
+    modals.then([&](QWidget* box) {
+        title = box->windowTitle();
+        auto* list = box->findChild<QListWidget*>(QStringLiteral("1169"));
+        for (int i = 0; list != nullptr && i < list->count(); ++i) {
+            entries << list->item(i)->text();
+        }
+        EXPECT_EQ(list->font().pixelSize(), 16);
+        EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+        test::clickChild(box, 1168);
+    });
+    EXPECT_EQ(openNewsBox(nullptr), 0);
+    EXPECT_EQ(entries, (QStringList{"Prvá", "druhá"}));
+    EXPECT_EQ(title, QStringLiteral("Popis doplnených funkcií programu"));
+}
+
+TEST_F(MainWindowTest, NewsBoxWithoutFileReports3023) {
+    ModalDriver modals;
+    openNewsBox(nullptr);
+    EXPECT_TRUE(modals.seen().empty());
+    const auto shown = messages.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].code, 3023);
+    EXPECT_EQ(shown[0].caption, "Chyba");
+    EXPECT_EQ(shown[0].text, " Súbor NEWS.txt sa nenašiel ");
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(MainWindowTest, AboutBoxAddressesAreBlueAndOpen) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    AboutBox box(nullptr);
+    box.show();
+    EXPECT_EQ(box.windowTitle(), QStringLiteral(" O programe Orvek Parvel Lite v 1.9.4"));
+    for (int id : {1006, 1001}) {
+        auto* label = box.findChild<QLabel*>(QString::number(id));
+        ASSERT_NE(label, nullptr) << id;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QTest::mouseClick(label, Qt::LeftButton);
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(catcher.opened.size(), 2);
+    EXPECT_EQ(catcher.opened[0].scheme(), QStringLiteral("https"));
+    EXPECT_EQ(catcher.opened[1].scheme(), QStringLiteral("mailto"));
+}
+
+} // namespace
+} // namespace parvel
+
+#include "main_window_test.moc"
