@@ -1,5 +1,9 @@
 #include "app/tab_pages_ui.h"
 
+#include "device/closings_page.h"
+#include "device/general_page.h"
+#include "device/status_page.h"
+
 #include <QWidget>
 
 #include <array>
@@ -10,11 +14,11 @@ namespace {
 // One line per page. A page gets its tab when its own code lands: replace the
 // placeholder by the page's create function and set hasTab.
 const std::array<TabPageSpec, 7> kPages{{
-    {301, "Všeobecné nastavenia", 0, false, &createPlaceholderPage},
+    {301, "Všeobecné nastavenia", 0, true, &createGeneralPage},
     {300, "Fiskálne nastavenia", 4, false, &createPlaceholderPage},
-    {305, "Vlastnosti", 1, false, &createPlaceholderPage},
+    {305, "Vlastnosti", 1, true, &createStatusPage},
     {304, "Logá", 5, false, &createPlaceholderPage},
-    {302, "Uzávierky", 2, false, &createPlaceholderPage},
+    {302, "Uzávierky", 2, true, &createClosingsPage},
     {303, "Záznamy a žurnály", 3, false, &createPlaceholderPage},
     {306, "Konzola", 6, false, &createPlaceholderPage},
 }};

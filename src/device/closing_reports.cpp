@@ -50,6 +50,13 @@ std::string lastDayLimit(int day, int month, int year) {
     return text;
 }
 
+std::string keepClosingNumber(const std::string& typed) {
+    std::string text = typed.substr(0, 5);
+    if (!text.empty() && (text.size() > 4 || std::atol(text.c_str()) >= 10000))
+        text.pop_back();
+    return text;
+}
+
 std::string dottedDate(const char* dateTime) {
     const std::string date(dateTime, strnlen(dateTime, 8));
     std::string dotted = date.substr(0, 2);

@@ -18,6 +18,10 @@ std::string reportArguments(const char* selection, std::int32_t kindCode, const 
 std::string firstDayLimit(int day, int month, int year);
 std::string lastDayLimit(int day, int month, int year);
 
+// What a closing-number edit keeps of `typed`: at most four digits (a value
+// of 10000 or more, or a fifth character, loses its last character).
+std::string keepClosingNumber(const std::string& typed);
+
 // "DDMMYYYY..." as "DD.MM.YYYY".
 std::string dottedDate(const char* dateTime);
 
