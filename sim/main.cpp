@@ -22,6 +22,7 @@ namespace {
 int serve(const Options& options) {
     std::filesystem::create_directories(options.stateDir);
     Printer printer(options.stateDir, options.withoutParams);
+    printer.setReportDuration(std::chrono::milliseconds(options.reportMs));
     Dispatcher dispatcher(printer, options.failures);
     CommandRunner runner(dispatcher, printer, std::chrono::milliseconds(options.delayMs));
 

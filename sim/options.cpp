@@ -9,7 +9,7 @@ namespace tervo::sim {
 const char* const kUsage =
     "usage: tervo-sim --state DIR [--listen HOST:PORT] [--serial COMn]... [--link-address A]\n"
     "                 [--fail CMD=CODE]... [--delay-ms N] [--drop-after N] [--corrupt-every N]\n"
-    "                 [--without-param N]...\n";
+    "                 [--without-param N]... [--report-ms N]\n";
 
 namespace {
 
@@ -70,6 +70,11 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& options)
                 return std::string(arg) + " wants a number";
             (arg == "--delay-ms" ? options.delayMs
                                  : arg == "--drop-after" ? options.dropAfter : options.corruptEvery) = *n;
+        } else if (arg == "--report-ms") {
+            auto n = number(value, 0, 3600000);
+            if (!n)
+                return "--report-ms wants a number";
+            options.reportMs = *n;
         } else if (arg == "--without-param") {
             auto n = number(value, 1, 999);
             if (!n)

@@ -21,6 +21,7 @@ struct Options {
     int dropAfter = 0;    // 0: never
     int corruptEvery = 0; // 0: never
     std::set<int> withoutParams;
+    int reportMs = 3000; // how long an asynchronous report ("pR") runs
 };
 
 // Fills `options` from argv; on a mistake returns the message to show.

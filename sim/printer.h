@@ -61,6 +61,10 @@ public:
     void setError(std::uint32_t extension, std::string_view errorStringCp1250);
     void clearError();
 
+    // How long an asynchronous report ("pR") takes (--report-ms).
+    void setReportDuration(std::chrono::milliseconds duration) { reportDuration_ = duration; }
+    std::chrono::milliseconds reportDuration() const { return reportDuration_; }
+
     // Waits as a busy printer would; false when the printer is shutting down.
     bool wait(std::chrono::milliseconds duration);
     void stopWaiting();
@@ -81,6 +85,7 @@ private:
     std::map<int, std::string> params_;
     std::map<std::string, std::int64_t, std::less<>> counters_;
     std::int64_t clockOffset_ = 0;
+    std::chrono::milliseconds reportDuration_{3000};
     Paper paper_;
     Display display_;
     CommandLog log_;
