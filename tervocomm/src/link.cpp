@@ -93,6 +93,9 @@ int Link::hello() {
 int Link::send(std::string_view command, std::string_view arguments) {
     hasResponse_ = false;
     response_.clear();
+    // An abort that came while no call was blocked: nothing goes out.
+    if (transport_->abortPending())
+        return finish(TERVO_E_ABORTED);
     seq_ = seq_ == 255 ? 1 : seq_ + 1;
 
     wire::Frame frame;
