@@ -1,0 +1,110 @@
+// parvel-screens: pictures of Parvel's windows, for a look without a display.
+//
+//   parvel-screens --out DIR          builds the real main window in the current
+//                                     folder (its Parvel.db, its NEWS.txt), shows
+//                                     every tab page and the dialogs of the menu,
+//                                     and saves one PNG of each into DIR
+//   parvel-screens --ethernet ADDR    points Parvel.db in the current folder at a
+//                                     printer on Ethernet (used by ./run)
+
+#include "app/about_box.h"
+#include "app/main_window.h"
+#include "app/news_box.h"
+#include "link/job_engine.h"
+#include "link/messages_ui.h"
+#include "store/connection_settings_dialog.h"
+#include "store/settings_store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int pointAtPrinter(const char* address) {
+    const bool ok = parvel::settings::setConnectionType(2) &&
+                    parvel::settings::setNetworkAddress(address) &&
+                    parvel::settings::startupCheck() == 1;
+    if (!ok) {
+        std::fprintf(stderr, "parvel-screens: cannot write Parvel.db in %s\n",
+                     QDir::currentPath().toLocal8Bit().constData());
+    }
+    return ok ? 0 : 1;
+}
+
+bool save(QWidget* window, const QDir& out, const QString& name) {
+    window->show();
+    QApplication::processEvents();
+    const QString file = out.filePath(name + QStringLiteral(".png"));
+    if (!window->grab().save(file)) {
+        std::fprintf(stderr, "parvel-screens: cannot write %s\n", file.toLocal8Bit().constData());
+        return false;
+    }
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return true;
+}
+
+int takeScreens(const QString& folder) {
+    QDir out(folder);
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "parvel-screens: cannot create %s\n",
+                     folder.toLocal8Bit().constData());
+        return 1;
+    }
+    parvel::installUiHooks();
+    // Nobody is there to answer: any modal dialog (a login, a message) is closed.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    closer.start(200);
+
+    parvel::settings::startupCheck();
+    parvel::MainWindow window(false);
+    if (const auto exitCode = window.initialise()) {
+        std::fprintf(stderr, "parvel-screens: the main window ended at start with %d\n", *exitCode);
+        return 1;
+    }
+    window.resize(window.sizeHint().expandedTo(window.size()));
+    bool ok = true;
+    QTabWidget* tabs = window.tabControl();
+    if (tabs->count() == 0) {
+        ok = save(&window, out, QStringLiteral("main")) && ok;
+    }
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        ok = save(&window, out,
+                  QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
+             ok;
+    }
+    parvel::ConnectionSettingsDialog connection(&window);
+    ok = save(&connection, out, QStringLiteral("connection-settings")) && ok;
+    connection.hide();
+    parvel::AboutBox about(&window);
+    ok = save(&about, out, QStringLiteral("about")) && ok;
+    about.hide();
+    parvel::NewsBox news(&window);
+    ok = save(&news, out, QStringLiteral("news")) && ok;
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--ethernet") == 0) {
+        return pointAtPrinter(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--out") == 0) {
+        QApplication app(argc, argv);
+        return takeScreens(QString::fromLocal8Bit(argv[2]));
+    }
+    std::fprintf(stderr, "usage: parvel-screens --out DIR | --ethernet HOST[:PORT]\n");
+    return 2;
+}
