@@ -1,0 +1,67 @@
+#include "link/messages_ui.h"
+
+#include "link/job_engine.h"
+#include "link/message_box.h"
+#include "link/messages.h"
+#include "link/progress_dialog.h"
+#include "link/ui_call.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+namespace parvel {
+namespace {
+
+// Lives in the user-interface thread; blocking queued calls land here.
+QObject* uiCallTarget() {
+    static QObject* target = [] {
+        auto* object = new QObject;
+        object->moveToThread(QCoreApplication::instance()->thread());
+        return object;
+    }();
+    return target;
+}
+
+int callOnUiThread(const std::function<int()>& call) {
+    QObject* target = uiCallTarget();
+    if (QThread::currentThread() == target->thread())
+        return call();
+    int result = 0;
+    QMetaObject::invokeMethod(target, [&] { result = call(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+int runProgressDialog(WindowHandle owner) {
+    ProgressDialog dialog(static_cast<QWidget*>(owner));
+    return dialog.exec();
+}
+
+// The user cannot start anything else meanwhile; a worker's calls onto this
+// thread are still served.
+void waitServingEvents(const std::function<bool()>& finished) {
+    if (finished())
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+void installUiHooks() {
+    uiCallTarget();
+    setUiCallHook(callOnUiThread);
+    setMessagePresenter(showMessageBox);
+    setJobDialogHooks({runProgressDialog, waitServingEvents});
+}
+
+} // namespace parvel

@@ -1,0 +1,39 @@
+#pragma once
+// The progress dialog that RunJob shows while a job's worker runs.
+
+#include "link/progress_ticker.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QProgressBar;
+class QPushButton;
+
+namespace parvel {
+
+namespace progress_dialog {
+constexpr int kResource = 401;
+constexpr int kBar = 1046;
+constexpr int kCancelButton = 1051;
+constexpr int kTickMs = 10;
+} // namespace progress_dialog
+
+class ProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProgressDialog(QWidget* owner);
+
+    void done(int result) override;
+
+private:
+    void onTick();
+
+    ProgressTicker ticker_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+    // Single shot, started again at the end of each tick: no tick runs while
+    // a message box of the previous one is open.
+    QTimer timer_;
+};
+
+} // namespace parvel
