@@ -1,0 +1,136 @@
+#pragma once
+// What the printer's document and device commands share (commands_clock,
+// _display, _documents, _receipts, _reports, _device): the printer states of
+// parameter 1 and the refusals that go with them, printing with paper and
+// journal accounting, the business day, and the texts of money and dates.
+//
+// The state lives in the printer's memory (parameters, counters, stored
+// values), so an open day, receipt or report survives a restart as it would
+// on a real printer. Handlers check everything before they change anything:
+// the dispatcher commits whatever a handler did, even when it then refuses.
+
+#include "dispatcher.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tervo::sim {
+
+// Values of parameter 1 (PrinterState).
+namespace printer_state {
+constexpr int kMonitor = 1;
+constexpr int kFiscalReceipt = 2;
+constexpr int kFiscalReceiptTotal = 3;
+constexpr int kFiscalReceiptEnding = 4;
+constexpr int kNonFiscal = 5;
+constexpr int kProgress = 8;
+} // namespace printer_state
+
+// Parameters that follow the printer's state, beyond those of param_catalogue.h.
+namespace state_param {
+constexpr int kFiscalReceiptType = 5;
+constexpr int kRecEmpty = 13;
+constexpr int kRecNearEnd = 14;
+constexpr int kFontALineLength = 15;
+constexpr int kNumVatRates = 20;
+constexpr int kChangeDue = 21;
+constexpr int kRemainingFiscalMemory = 26;
+constexpr int kNumPayments = 36;
+constexpr int kBJCleared = 41;
+constexpr int kBJRead = 42;
+constexpr int kTJCleared = 43;
+constexpr int kTJRead = 44;
+constexpr int kBJFreeSpace = 46;
+constexpr int kTJFreeSpace = 48;
+constexpr int kAutomaticDrawerOpening = 71;
+} // namespace state_param
+
+// Extended codes (parameter 27) of refusals, with their texts (parameter 17).
+struct Refusal {
+    int code;
+    std::uint32_t extension;
+    const char* textUtf8;
+};
+namespace refusal {
+constexpr Refusal kNoDocument{kWrongState, 0x0301, "Nie je otvorený žiadny doklad"};
+constexpr Refusal kDocumentOpen{kWrongState, 0x0302, "Najprv treba ukončiť otvorený doklad"};
+constexpr Refusal kProcessRunning{kWrongState, 0x0303, "Prebieha tlač uzávierky na pozadí"};
+constexpr Refusal kWrongPhase{kWrongState, 0x0304,
+                              "Príkaz nie je povolený v tejto fáze dokladu"};
+constexpr Refusal kEmptyReceipt{kWrongState, 0x0305, "Účtenka neobsahuje žiadnu položku"};
+constexpr Refusal kNoBusinessDay{kWrongState, 0x0306, "Obchodný deň nie je otvorený"};
+constexpr Refusal kNoProcess{kWrongState, 0x0307, "Neprebieha žiadna operácia na pozadí"};
+constexpr Refusal kReadOnlyFiscal{kWrongState, 0x0308,
+                                  "Fiskálna pamäť je len na čítanie, účtenky nie je možné vydávať"};
+constexpr Refusal kFiscalMemoryFull{kMemoryFull, 0x0901, "Fiskálna pamäť je plná"};
+constexpr Refusal kJournalFull{kMemoryFull, 0x0902, "Elektronický žurnál je plný"};
+} // namespace refusal
+
+inline CommandResult refuse(const Refusal& r) { return fail(r.code, r.textUtf8, r.extension); }
+
+int printerState(const Printer& printer);
+void setPrinterState(Printer& printer, int state);
+
+// Finishes a background report whose time is up, as the printer would have
+// done meanwhile (defined with the reports).
+void settleReport(Printer& printer);
+
+// Settles a finished report, then refuses unless the printer is in one of
+// `allowed` states; the refusal says what stands in the way.
+std::optional<CommandResult> refuseUnlessIn(Printer& printer, std::initializer_list<int> allowed);
+
+// For commands that work in every state but while a report runs.
+std::optional<CommandResult> refuseWhileBusy(Printer& printer);
+
+// A new document needs paper and room in the journals (both for a fiscal one).
+std::optional<CommandResult> refuseNewDocument(Printer& printer, bool fiscal);
+
+// Printing. Lines are CP1250; one wider than the paper goes on over more lines.
+std::size_t lineWidth(const Printer& printer);
+void printLine(Printer& printer, std::string_view cp1250);
+void printUtf8(Printer& printer, std::string_view utf8);
+// `left` and `right` (UTF-8) on one CP1250 line, `right` at the right edge.
+std::string spread(std::string_view leftUtf8, std::string_view rightUtf8, std::size_t width);
+// The end of a document: the cut, and its copy in the journals.
+void endDocument(Printer& printer, bool fiscal, bool cut = true);
+// The paper roll: lines left on it (SIMPAPER), and parameters 13 and 14.
+constexpr std::int64_t kRollLines = 20000;
+constexpr std::int64_t kNearEndLines = 1000;
+void setPaperLeft(Printer& printer, std::int64_t lines);
+
+// The printer's calendar (its clock is local time).
+struct DateTime {
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+};
+DateTime printerNow(const Printer& printer);
+std::string ddmmyyyy(const DateTime& t);
+std::string ddmmyyyyhhmmss(const DateTime& t);
+std::string printedDateTime(const DateTime& t); // "DD.MM.YYYY hh:mm"
+// DDMMYYYYhhmm or, with `seconds`, DDMMYYYYhhmmss; a date that exists, years 2000 to 2099.
+std::optional<DateTime> parseDateTime(std::string_view text, bool seconds);
+std::int64_t minuteKey(const DateTime& t); // YYYYMMDDhhmm, ordered as time
+void setPrinterClock(Printer& printer, const DateTime& t);
+
+// The business day: DDMMYYYY of its first document, nothing when none is open.
+std::optional<std::string> businessDay(const Printer& printer);
+void openBusinessDay(Printer& printer);
+void closeBusinessDay(Printer& printer);
+
+// Totals of the open business day, in cents, kept in the printer's counters.
+namespace day_counter {
+constexpr std::string_view kReceipts = "day.receipts";
+constexpr std::string_view kVoided = "day.voided";
+constexpr std::string_view kTotal = "day.total";
+constexpr int kVatRates = 5;
+std::string vat(int index);         // "day.vat1" .. "day.vat5"
+std::string receiptType(int index); // "day.type1" .. "day.type5"
+} // namespace day_counter
+
+// Money in cents as "12.50" / "-0.05"; parsed from at most two decimals.
+std::string money(std::int64_t cents);
+std::optional<std::int64_t> parseMoney(std::string_view text);
+
+} // namespace tervo::sim
