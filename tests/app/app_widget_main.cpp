@@ -1,5 +1,7 @@
 // Widget tests need one QApplication for the whole run.
 
+#include "link/messages_ui.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The real progress dialog and message boxes; tests record messages on top.
+    parvel::installUiHooks();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "link/batch.h"
 #include "link/job_engine.h"
 #include "link/job_table.h"
+#include "sim_process.h"
 #include "store/settings_store.h"
 
 #include <QAction>
@@ -61,7 +62,8 @@ TEST_F(MainWindowTest, TitleIsBlankNameAndVersion) {
     ModalDriver modals;
     EXPECT_EQ(window.initialise(), std::nullopt);
     EXPECT_EQ(window.windowTitle(), QStringLiteral(" Orvek Parvel Lite v 1.9.4"));
-    EXPECT_FALSE(window.windowIcon().isNull());
+    const auto sizes = window.windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
     EXPECT_TRUE(modals.seen().empty()) << "no password set: no login";
     EXPECT_TRUE(messages.messages().empty()) << "usable settings: no first-start message";
 }
@@ -224,6 +226,23 @@ TEST_F(MainWindowTest, ResetCommandsRunTheirJobs) {
         EXPECT_EQ(GetJobState().jobCode, job);
     }
     clearJobOverrides();
+    EXPECT_TRUE(modals.unexpected().empty());
+}
+
+TEST_F(MainWindowTest, ResetCommandsReachThePrinter) {
+    test::SimProcess sim;
+    sim.start();
+    ASSERT_TRUE(settings::setConnectionType(2));
+    ASSERT_TRUE(settings::setNetworkAddress(sim.tcpAddress().c_str()));
+    MainWindow window(false);
+    ModalDriver modals;
+    menuCommand(&window, 501)->trigger();
+    menuCommand(&window, 503)->trigger();
+    EXPECT_EQ(sim.executedCount("rP"), 1);
+    EXPECT_GE(sim.executedCount("dTA"), 1);
+    for (const auto& m : messages.messages()) {
+        ADD_FAILURE() << m.caption << " " << m.code << ": " << m.text;
+    }
     EXPECT_TRUE(modals.unexpected().empty());
 }
 
