@@ -23,6 +23,12 @@ protected:
         ASSERT_TRUE(client.connectTcp(sim.port()));
         ASSERT_TRUE(client.hello());
     }
+    // A crash or a sanitizer report in the printer shows as a non-zero exit.
+    void TearDown() override {
+        if (sim.running()) {
+            EXPECT_EQ(sim.stop(), 0);
+        }
+    }
 
     SimProcess sim;
     FrameClient client;
@@ -102,6 +108,11 @@ protected:
         client.address = 7;
         ASSERT_TRUE(client.openSerial(sim.serialLink(kCom)));
         ASSERT_TRUE(client.hello());
+    }
+    void TearDown() override {
+        if (sim.running()) {
+            EXPECT_EQ(sim.stop(), 0);
+        }
     }
     SimProcess sim;
     FrameClient client;

@@ -23,6 +23,12 @@ std::string transportName(const testing::TestParamInfo<Transport>& info) {
 class SimLink : public testing::TestWithParam<Transport> {
 protected:
     void SetUp() override { startPrinter({}); }
+    // A crash or a sanitizer report in the printer shows as a non-zero exit.
+    void TearDown() override {
+        if (sim.running()) {
+            EXPECT_EQ(sim.stop(), 0);
+        }
+    }
 
     void startPrinter(const std::vector<std::string>& args) {
         sim.start(args, {kCom});
@@ -163,6 +169,7 @@ TEST_P(ParamRefusals, FailWithThePrinterCodeAndChangeNothing) {
     std::snprintf(extension, sizeof extension, "0x%08X", r.code);
     EXPECT_EQ(client.command("gP", "27")->text, std::string("27\t") + extension);
     EXPECT_EQ(client.command("gP", "34")->text, "34\t1");
+    EXPECT_EQ(sim.stop(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
