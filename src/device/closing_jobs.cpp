@@ -39,7 +39,11 @@ void cancelRunningReport() {
     if (LinkHandle == nullptr)
         return;
     const CommApi& api = commApi();
-    const int rc = api.sendCommand(LinkHandle, "cR", nullptr);
+    int rc = api.sendCommand(LinkHandle, "cR", nullptr);
+    // An abort that found no blocked call is answered by the next call
+    // instead; that call goes out again.
+    if (rc == TERVO_E_ABORTED)
+        rc = api.sendCommand(LinkHandle, "cR", nullptr);
     char answer[64] = {};
     LockJobState();
     api.readResponse(LinkHandle, answer, sizeof answer);

@@ -33,10 +33,11 @@ public:
         settings::setConnectionType(2);
         settings::setNetworkAddress(address.c_str());
         previous_ = setMessagePresenter(
-            [this](WindowHandle, const std::string& title, const std::string& text, unsigned) {
+            [this](WindowHandle, const std::string& title, const std::string& text,
+                   unsigned style) {
                 std::lock_guard lock(mutex_);
                 messages_.push_back({title, text});
-                return static_cast<int>(kIdOk);
+                return static_cast<int>((style & 0x0F) == kMbYesNo ? kIdYes : kIdOk);
             });
     }
     ~JobHarness() {

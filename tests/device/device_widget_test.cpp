@@ -1,0 +1,510 @@
+// The three device pages driven as a technician would: against tervo-sim,
+// and against the scripted fake printer where a failure must be staged.
+
+#include "job_test_support.h"
+
+#include "device/closings_page.h"
+#include "device/general_page.h"
+#include "device/local_clock.h"
+#include "device/status_help_texts.h"
+#include "device/status_page.h"
+#include "fake_printer.h"
+#include "sim_process.h"
+#include "text/cp1250.h"
+
+#include <tervocomm.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace parvel {
+namespace {
+
+using test::FakePrinter;
+using test::JobHarness;
+using test::SimProcess;
+
+template <class W = QWidget> W* child(QWidget* page, int id) {
+    W* widget = page->findChild<W*>(QString::number(id));
+    EXPECT_NE(widget, nullptr) << "control " << id;
+    return widget;
+}
+
+void click(QWidget* page, int id) {
+    auto* button = child<QAbstractButton>(page, id);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::string text(QWidget* page, int id) { return child<QLineEdit>(page, id)->text().toStdString(); }
+
+bool logged(const SimProcess& sim, const std::string& line) {
+    const auto log = sim.commandsLog();
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// A printer answered "unknown command": this virtual printer does not have
+// the command yet, so the test has nothing to check.
+bool simLacksCommand(const JobHarness& harness) {
+    for (const auto& message : harness.messages())
+        if (message.title == "Chyba 1")
+            return true;
+    return false;
+}
+
+// Pages against the virtual printer.
+class SimPageTest : public ::testing::Test {
+protected:
+    void startSim(const std::vector<std::string>& args = {}) {
+        sim = std::make_unique<SimProcess>();
+        sim->start(args);
+        harness = std::make_unique<JobHarness>(sim->tcpAddress());
+    }
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<JobHarness> harness;
+};
+
+TEST_F(SimPageTest, StatusPageShowsTheSevenValuesWithTheirMeanings) {
+    startSim();
+    StatusPage page;
+    click(&page, status_page::kReadButton);
+    EXPECT_EQ(text(&page, status_page::kPrinterState), "1 (FP_PS_MONITOR)");
+    EXPECT_EQ(text(&page, status_page::kFiscalState), "1 (FP_FS_PREFISCAL)");
+    EXPECT_EQ(text(&page, status_page::kDayOpened), "0 (Nie)");
+    EXPECT_EQ(text(&page, status_page::kReceiptType), "1 (FP_RT_SALES)");
+    EXPECT_EQ(text(&page, status_page::kFormatProfile), "1 (FP_FP_COMPRESSED)");
+    EXPECT_EQ(text(&page, status_page::kRemainingMemory), "1800 (uzávierok)");
+    EXPECT_EQ(text(&page, status_page::kCardCover), "0 (Nie)");
+    EXPECT_TRUE(harness->messages().empty());
+}
+
+TEST_F(SimPageTest, StatusPageOfAPrinterWithoutParameterFiftyIsComplete) {
+    startSim({"--without-param", "50"});
+    StatusPage page;
+    click(&page, status_page::kReadButton);
+    EXPECT_EQ(text(&page, status_page::kPrinterState), "1 (FP_PS_MONITOR)");
+    EXPECT_EQ(text(&page, status_page::kRemainingMemory), "1800 (uzávierok)");
+    EXPECT_EQ(text(&page, status_page::kCardCover), "? (Nepodarilo sa zitiť stav)");
+    EXPECT_TRUE(harness->messages().empty());
+}
+
+TEST_F(SimPageTest, GeneralPageReadsTheIdentification) {
+    startSim();
+    GeneralPage page;
+    click(&page, general_page::kReadIdentification);
+    EXPECT_EQ(text(&page, general_page::kManufacturer), "Tervo");
+    EXPECT_EQ(text(&page, general_page::kModelDescription), "Tervo FP-200 fiškálna tlačiareň");
+    EXPECT_EQ(text(&page, general_page::kProtocolVersion), "2.04");
+    EXPECT_EQ(text(&page, general_page::kFirmwareVersion), "3.12.0");
+    EXPECT_EQ(text(&page, general_page::kSerialNumber), "TV2000147");
+}
+
+TEST_F(SimPageTest, SettingTheClockKeepsThePrintersDateAndTakesThePcsHourAndMinute) {
+    startSim();
+    setLocalClock([] { return LocalDateTime{2031, 5, 6, 14, 5, 42}; });
+    GeneralPage page;
+    click(&page, general_page::kSetClock);
+    setLocalClock({});
+    if (simLacksCommand(*harness))
+        GTEST_SKIP() << "tervo-sim has no clock commands yet";
+    ASSERT_TRUE(harness->messages().empty());
+    const auto log = sim->commandsLog();
+    const auto sd = std::find_if(log.begin(), log.end(),
+                                 [](const std::string& l) { return l.rfind("sD\t", 0) == 0; });
+    ASSERT_NE(sd, log.end());
+    // The printer's own date (not the PC's 06052031), then 14:05.
+    ASSERT_EQ(sd->size(), 3u + 12u);
+    EXPECT_NE(sd->substr(3, 8), "06052031");
+    EXPECT_EQ(sd->substr(11), "1405");
+    EXPECT_TRUE(logged(*sim, "dTA\t0\\t0\\t"));
+}
+
+TEST_F(SimPageTest, GeneralPageTestButtonsReachThePrinter) {
+    startSim();
+    GeneralPage page;
+    click(&page, general_page::kBeep);
+    click(&page, general_page::kPrintTest);
+    if (simLacksCommand(*harness))
+        GTEST_SKIP() << "tervo-sim has no test commands yet";
+    EXPECT_TRUE(harness->messages().empty());
+    EXPECT_EQ(sim->executedCount("sI"), 1);
+    EXPECT_EQ(sim->executedCount("pN"), 10);
+    EXPECT_NE(sim->paperText().find("0123456789012345678901234567890123456789"), std::string::npos);
+}
+
+TEST_F(SimPageTest, ReportByDatesIsPolledToTheEnd) {
+    startSim();
+    ClosingsPage page;
+    click(&page, closings_page::kInterval);
+    click(&page, closings_page::kByDate);
+    child<QDateEdit>(&page, closings_page::kFirstDate)->setDate(QDate(2026, 3, 1));
+    child<QDateEdit>(&page, closings_page::kLastDate)->setDate(QDate(2026, 3, 3));
+    click(&page, closings_page::kPrint);
+    if (simLacksCommand(*harness))
+        GTEST_SKIP() << "tervo-sim has no reports yet";
+    EXPECT_TRUE(logged(*sim, "pR\t2\\t2\\t010320260000\\t030320262359"));
+    EXPECT_GE(sim->executedCount("oP"), 1);
+    EXPECT_EQ(sim->executedCount("cR"), 0);
+    // A report nobody stopped is not reported as an error or a cancel.
+    for (const auto& message : harness->messages())
+        EXPECT_NE(message.title, "Upozornenie 3009");
+}
+
+TEST_F(SimPageTest, ReportCancelledWhilePollingIsCancelledOnThePrinter) {
+    startSim();
+    ClosingsPage page;
+    click(&page, closings_page::kSummary);
+    child<QLineEdit>(&page, closings_page::kFirstNumber)->setText("1");
+    child<QLineEdit>(&page, closings_page::kLastNumber)->setText("25");
+    // Presses "Prerušiť" once the printer has been polled.
+    QTimer presser;
+    bool pressed = false;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (pressed || dialog == nullptr || dialog->objectName() != "401" ||
+            sim->executedCount("oP") < 1)
+            return;
+        if (auto* cancel = dialog->findChild<QPushButton*>("1051")) {
+            pressed = true;
+            cancel->click();
+        }
+    });
+    presser.start(20);
+    click(&page, closings_page::kPrint);
+    presser.stop();
+    if (simLacksCommand(*harness))
+        GTEST_SKIP() << "tervo-sim has no reports yet";
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(logged(*sim, "pR\t1\\t3\\t1\\t25"));
+    EXPECT_EQ(sim->executedCount("cR"), 1);
+    const auto messages = harness->messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].title, "Upozornenie 3009");
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// Sends raw commands to the printer at `address`; false at the first failure.
+bool sendDirect(const std::string& address,
+                const std::vector<std::pair<const char*, const char*>>& commands) {
+    TervoLink* link = tervo_open_ethernet(address.c_str());
+    if (link == nullptr)
+        return false;
+    bool ok = true;
+    for (const auto& [command, arguments] : commands) {
+        if (tervo_send_command(link, command, arguments) != 0) {
+            ADD_FAILURE() << command << " refused";
+            ok = false;
+            break;
+        }
+    }
+    tervo_close(link);
+    return ok;
+}
+
+TEST_F(SimPageTest, ClosingInformationWithAnOpenDayOfYesterday) {
+    startSim();
+    // A receipt yesterday opens the business day; then the night passes.
+    ASSERT_TRUE(sendDirect(sim->tcpAddress(), {{"SIMCLOCK", "061220261000"},
+                                               {"bFR", "1"},
+                                               {"pRI", "Chlieb\t1\t1.00\t1"},
+                                               {"pRT", nullptr},
+                                               {"eFR", "1"},
+                                               {"SIMCLOCK", "071220260800"}}));
+    ClosingsPage page;
+    click(&page, closings_page::kReadInfo);
+    EXPECT_TRUE(harness->messages().empty());
+    EXPECT_EQ(text(&page, closings_page::kBusinessDay), "06.12.2026");
+    EXPECT_EQ(text(&page, closings_page::kCurrentDate), "07.12.2026");
+    EXPECT_EQ(text(&page, closings_page::kDayOpen), "Áno");
+    EXPECT_EQ(text(&page, closings_page::kClosingDue), "Áno");
+}
+
+// Pages against the scripted printer, for the failures a test has to stage.
+class FakePageTest : public ::testing::Test {
+protected:
+    FakePrinter printer;
+    JobHarness harness;
+
+    void scriptStatus() {
+        printer.on("gP", "1", {0, "1\t2"});
+        printer.on("gP", "2", {0, "2\t2"});
+        printer.on("gP", "3", {0, "3\t1"});
+        printer.on("gP", "5", {0, "5\t2"});
+        printer.on("gP", "22", {0, "22\t3"});
+        printer.on("gP", "26", {0, "26\t1500"});
+        printer.on("gP", "50", {0, "50\t1"});
+    }
+};
+
+TEST_F(FakePageTest, AStatusReadFailingMidwayKeepsThePreviousTexts) {
+    // Replies for one key are used in order: the second read fails at 22.
+    scriptStatus();
+    printer.on("gP", "1", {0, "1\t5"});
+    printer.on("gP", "22", {2, ""});
+    StatusPage page;
+    click(&page, status_page::kReadButton);
+    ASSERT_EQ(text(&page, status_page::kFormatProfile), "3 (FP_FP_OPTIMIZED)");
+    click(&page, status_page::kReadButton);
+    EXPECT_EQ(text(&page, status_page::kPrinterState), "2 (FP_PS_FISCAL_RECEIPT)");
+    EXPECT_EQ(text(&page, status_page::kFormatProfile), "3 (FP_FP_OPTIMIZED)");
+    EXPECT_EQ(text(&page, status_page::kCardCover), "1 (Áno)");
+    ASSERT_EQ(harness.messages().size(), 1u);
+    EXPECT_EQ(harness.messages()[0].title, "Chyba 2");
+}
+
+TEST_F(FakePageTest, HelpReplacesTheValuesUntilItIsClosedWithoutAReadOfTheStatus) {
+    StatusPage page;
+    page.show();
+    auto* read = child<QPushButton>(&page, status_page::kReadButton);
+    auto* help = child<QPlainTextEdit>(&page, status_page::kHelpText);
+    auto* value = child<QLineEdit>(&page, status_page::kPrinterState);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(read->text().toStdString(), "Získať info z Tervo");
+
+    click(&page, status_page::kPrinterStateHelp);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(value->isVisible());
+    EXPECT_FALSE(child<QWidget>(&page, status_page::kFormatProfileHelp)->isVisible());
+    EXPECT_EQ(read->text().toStdString(), "Zavrieť popis");
+    // toPlainText would turn the no-break spaces into blanks.
+    EXPECT_EQ(utf8ToCp1250(help->document()
+                               ->toRawText()
+                               .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                               .toStdString()),
+              [] {
+                  std::string t = statusHelpText(StatusHelpTopic::PrinterState);
+                  t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+                  return t;
+              }());
+
+    // A "?" while the help is shown: the other text, straight away.
+    page.findChild<QPushButton*>("1155")->click();
+    EXPECT_NE(help->toPlainText().indexOf(QStringLiteral("FP_FP_REDUCED")), -1);
+
+    click(&page, status_page::kReadButton);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(value->isVisible());
+    EXPECT_EQ(read->text().toStdString(), "Získať info z Tervo");
+    EXPECT_TRUE(printer.sent().empty());
+    EXPECT_EQ(printer.count(FakePrinter::Op::OpenEthernet), 0);
+
+    click(&page, status_page::kReadButton);
+    EXPECT_EQ(printer.count(FakePrinter::Op::OpenEthernet), 1);
+}
+
+TEST_F(FakePageTest, ClockFromThePcAndFromTheEnteredTime) {
+    printer.on("gDT", "4", {0, "4\t07122026093012"});
+    setLocalClock([] { return LocalDateTime{2030, 1, 2, 14, 5, 59}; });
+    GeneralPage page;
+    auto* picker = child<QTimeEdit>(&page, general_page::kTimePicker);
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_EQ(picker->time().second(), 0);
+    click(&page, general_page::kSetClock);
+
+    click(&page, general_page::kUseEnteredTime);
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_EQ(page.clockMode(), ClockMode::EnteredTime);
+    picker->setTime(QTime(9, 30, 45));
+    EXPECT_EQ(picker->time(), QTime(9, 30, 0));
+    click(&page, general_page::kSetClock);
+    setLocalClock({});
+
+    const std::vector<std::string> expected = {"gDT 4", "sD 071220261405", "dTA 0\t0\t",
+                                               "gDT 4", "sD 071220260930", "dTA 0\t0\t"};
+    EXPECT_EQ(printer.sent(), expected);
+
+    click(&page, general_page::kUsePcTime);
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_EQ(page.clockMode(), ClockMode::PcTime);
+}
+
+TEST_F(FakePageTest, TheClockIsNotSetWhenThePrintersClockCannotBeRead) {
+    printer.on("gDT", "4", {3, ""});
+    printer.on("gDT", "4", {0, "4\t"});
+    GeneralPage page;
+    click(&page, general_page::kSetClock);
+    click(&page, general_page::kSetClock);
+    for (const std::string& line : printer.sent())
+        EXPECT_NE(line.rfind("sD", 0), 0u) << line;
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Chyba 3203");
+}
+
+TEST_F(FakePageTest, SerialNumberIsWrittenAfterUnlockingAndConfirming) {
+    GeneralPage page;
+    auto* serial = child<QLineEdit>(&page, general_page::kSerialNumber);
+    EXPECT_TRUE(serial->isReadOnly());
+    click(&page, general_page::kWriteSerialNumber);
+    EXPECT_FALSE(serial->isReadOnly());
+    EXPECT_TRUE(printer.sent().empty());
+    serial->setText(QStringLiteral("TV123456789012345678901234567890"));
+    click(&page, general_page::kWriteSerialNumber);
+    EXPECT_EQ(printer.sent(),
+              std::vector<std::string>{"SETSERIALNUM TV123456789012345678901234567"});
+    EXPECT_TRUE(serial->isReadOnly());
+    ASSERT_FALSE(harness.messages().empty());
+    EXPECT_EQ(harness.messages()[0].title, "Otazka 3202");
+}
+
+TEST_F(FakePageTest, IdentityPrintoutFollowsASuccessfulIdentificationOnly) {
+    printer.on("gP", "7", {0, "7\tTervo"});
+    printer.on("gP", "10", {0, "10\tFP"});
+    printer.on("gP", "10", {5, ""});
+    printer.on("gDT", "4", {0, "4\t07122026140559"});
+    GeneralPage page;
+    click(&page, general_page::kPrintIdentity);
+    const auto sent = printer.sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "bNF"), 1);
+    EXPECT_EQ(sent.back(), "eNF 1");
+    EXPECT_EQ(text(&page, general_page::kManufacturer), "Tervo");
+
+    click(&page, general_page::kPrintIdentity);
+    const auto after = printer.sent();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "bNF"), 1);
+}
+
+TEST_F(FakePageTest, ClosingInformationWithAnOpenDayOfYesterday) {
+    printer.on("gDT", "6", {0, "6\t06122026"});
+    printer.on("gDT", "4", {0, "4\t07122026080000"});
+    printer.on("gP", "3", {0, "3\t1"});
+    printer.on("gP", "3", {4, ""});
+    ClosingsPage page;
+    click(&page, closings_page::kReadInfo);
+    EXPECT_EQ(text(&page, closings_page::kBusinessDay), "06.12.2026");
+    EXPECT_EQ(text(&page, closings_page::kCurrentDate), "07.12.2026");
+    EXPECT_EQ(text(&page, closings_page::kDayOpen), "Áno");
+    EXPECT_EQ(text(&page, closings_page::kClosingDue), "Áno");
+
+    // A failed read leaves the four edits empty.
+    click(&page, closings_page::kReadInfo);
+    for (int id : {closings_page::kBusinessDay, closings_page::kCurrentDate,
+                   closings_page::kDayOpen, closings_page::kClosingDue})
+        EXPECT_EQ(text(&page, id), "") << id;
+}
+
+TEST_F(FakePageTest, PrintingSendsTheSelectedReport) {
+    ClosingsPage page;
+    click(&page, closings_page::kPrint);
+    EXPECT_EQ(printer.sent().back(), "pXR");
+
+    printer.on("oP", {0, "100"});
+    click(&page, closings_page::kInterval);
+    click(&page, closings_page::kDetailed);
+    auto* first = child<QLineEdit>(&page, closings_page::kFirstNumber);
+    QTest::keyClicks(first, "123456");
+    EXPECT_EQ(first->text().toStdString(), "1234");
+    QTest::keyClicks(child<QLineEdit>(&page, closings_page::kLastNumber), "12a5");
+    click(&page, closings_page::kPrint);
+    EXPECT_EQ(printer.sent(), (std::vector<std::string>{"pXR", "pR 1\t1\t1234\t125", "oP"}));
+
+    click(&page, closings_page::kDetailed);
+    click(&page, closings_page::kByDate);
+    child<QDateEdit>(&page, closings_page::kFirstDate)->setDate(QDate(2026, 3, 1));
+    child<QDateEdit>(&page, closings_page::kLastDate)->setDate(QDate(2026, 3, 3));
+    click(&page, closings_page::kPrint);
+    EXPECT_EQ(printer.sent()[3], "pR 2\t2\t010320260000\t030320262359");
+
+    // Empty number limits are asked for before anything is sent.
+    const std::size_t before = printer.sent().size();
+    click(&page, closings_page::kByNumber);
+    child<QLineEdit>(&page, closings_page::kLastNumber)->clear();
+    click(&page, closings_page::kPrint);
+    EXPECT_EQ(printer.sent().size(), before);
+    EXPECT_EQ(harness.messages().back().title, "Upozornenie 3204");
+}
+
+// The closings selection on the page: every click from every state.
+struct SelectionState {
+    bool overview;
+    int remembered; // 0x12, 0x14, 0x22, 0x24
+};
+
+void reach(ClosingsPage& page, SelectionState state) {
+    click(&page, (state.remembered & 0xF0) == 0x10 ? closings_page::kInterval
+                                                   : closings_page::kSummary);
+    click(&page, (state.remembered & 0x0F) == 0x02 ? closings_page::kByNumber
+                                                   : closings_page::kByDate);
+    if (state.overview)
+        click(&page, closings_page::kOverview);
+}
+
+struct Shown {
+    bool overview, interval, summary, byNumber, byDate;
+    bool limitsEnabled, numbersEnabled, datesEnabled, detailedEnabled;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shownOn(ClosingsPage& page) {
+    auto checked = [&](int id) { return child<QAbstractButton>(&page, id)->isChecked(); };
+    auto enabled = [&](int id) { return child<QWidget>(&page, id)->isEnabled(); };
+    return {checked(closings_page::kOverview), checked(closings_page::kInterval),
+            checked(closings_page::kSummary),  checked(closings_page::kByNumber),
+            checked(closings_page::kByDate),   enabled(closings_page::kByNumber),
+            enabled(closings_page::kFirstNumber) && enabled(closings_page::kLastNumber),
+            enabled(closings_page::kFirstDate) && enabled(closings_page::kLastDate),
+            enabled(closings_page::kDetailed)};
+}
+
+Shown shownFor(int code) {
+    if (code == 0)
+        return {true, false, false, false, false, false, false, false, false};
+    const bool interval = (code & 0xF0) == 0x10;
+    const bool byNumber = (code & 0x0F) == 0x02;
+    return {false, interval, !interval, byNumber, !byNumber, true, byNumber, !byNumber, interval};
+}
+
+TEST(ClosingsPageSelection, EveryClickFromEveryState) {
+    const int clicks[] = {closings_page::kOverview, closings_page::kInterval,
+                          closings_page::kSummary, closings_page::kByNumber,
+                          closings_page::kByDate};
+    {
+        ClosingsPage fresh;
+        EXPECT_EQ(shownOn(fresh), shownFor(0));
+        EXPECT_EQ(fresh.selection().lastRangeSelection(), 0x12);
+    }
+    for (bool overview : {true, false}) {
+        for (int remembered : {0x12, 0x14, 0x22, 0x24}) {
+            for (int id : clicks) {
+                ClosingsPage page;
+                reach(page, {overview, remembered});
+                click(&page, id);
+                int expected = overview ? 0 : remembered;
+                if (id == closings_page::kOverview)
+                    expected = 0;
+                if (id == closings_page::kInterval)
+                    expected = 0x10 | (remembered & 0x0F);
+                if (id == closings_page::kSummary)
+                    expected = 0x20 | (remembered & 0x0F);
+                // The limit radios are disabled while the overview is selected.
+                if (id == closings_page::kByNumber && !overview)
+                    expected = (remembered & 0xF0) | 0x02;
+                if (id == closings_page::kByDate && !overview)
+                    expected = (remembered & 0xF0) | 0x04;
+                SCOPED_TRACE(::testing::Message() << "overview " << overview << " remembered "
+                                                  << remembered << " click " << id);
+                EXPECT_EQ(page.selection().current(), expected);
+                EXPECT_EQ(shownOn(page), shownFor(expected));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace parvel
