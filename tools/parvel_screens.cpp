@@ -2,8 +2,9 @@
 //
 //   parvel-screens --out DIR          builds the real main window in the current
 //                                     folder (its Parvel.db, its NEWS.txt), shows
-//                                     every tab page and the dialogs of the menu,
-//                                     and saves one PNG of each into DIR
+//                                     every tab page (read from the printer) and the
+//                                     dialogs of the menu, and saves one PNG of
+//                                     each into DIR
 //   parvel-screens --ethernet ADDR    points Parvel.db in the current folder at a
 //                                     printer on Ethernet (used by ./run)
 
@@ -15,6 +16,7 @@
 #include "store/connection_settings_dialog.h"
 #include "store/settings_store.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -25,6 +27,26 @@
 #include <cstring>
 
 namespace {
+
+// The button that reads a page's values from the printer, pressed before its
+// picture is taken so that the picture shows what the printer answered.
+struct ReadButton {
+    int page;
+    int button;
+};
+constexpr ReadButton kReadButtons[] = {{301, 1087}, {305, 1083}, {302, 1125}};
+
+void readFromPrinter(QWidget* page) {
+    for (const ReadButton& read : kReadButtons) {
+        if (page->objectName() != QString::number(read.page)) {
+            continue;
+        }
+        auto* button = page->findChild<QAbstractButton*>(QString::number(read.button));
+        if (button != nullptr && button->isEnabled()) {
+            button->click();
+        }
+    }
+}
 
 int pointAtPrinter(const char* address) {
     const bool ok = parvel::settings::setConnectionType(2) &&
@@ -57,10 +79,13 @@ int takeScreens(const QString& folder) {
         return 1;
     }
     parvel::installUiHooks();
-    // Nobody is there to answer: any modal dialog (a login, a message) is closed.
+    parvel::installConnectionSettingsLauncher();
+    // Nobody is there to answer: any modal dialog (a login, a message) is
+    // closed, but the progress dialog of a running job ends by itself.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() != QLatin1String("401")) {
             modal->close();
         }
     });
@@ -80,6 +105,7 @@ int takeScreens(const QString& folder) {
     }
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
+        readFromPrinter(tabs->widget(i));
         ok = save(&window, out,
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;

@@ -1,6 +1,7 @@
 #include "store/connection_settings_dialog.h"
 
 #include "app/window_helpers_ui.h"
+#include "link/job_engine.h"
 #include "link/messages.h"
 #include "store/connection_rules.h"
 #include "store/port_scan.h"
@@ -204,6 +205,11 @@ int openConnectionSettings(QWidget* owner) {
     return launchDialog(owner, kCreateFailed, [](QWidget* parent) {
         return std::make_unique<ConnectionSettingsDialog>(parent);
     });
+}
+
+void installConnectionSettingsLauncher() {
+    setSettingsDialogLauncher(
+        [](WindowHandle owner) { return openConnectionSettings(static_cast<QWidget*>(owner)); });
 }
 
 } // namespace parvel

@@ -34,4 +34,7 @@ private:
 // title bar, -1 when it cannot be created (reported under 3007).
 int openConnectionSettings(QWidget* owner);
 
+// Lets the progress dialog open this dialog after it reported unusable settings.
+void installConnectionSettingsLauncher();
+
 } // namespace parvel

@@ -1,6 +1,7 @@
 // Widget tests need one QApplication for the whole run.
 
 #include "link/messages_ui.h"
+#include "store/connection_settings_dialog.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The real progress dialog and message boxes; tests record messages on top.
     parvel::installUiHooks();
+    parvel::installConnectionSettingsLauncher();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -246,6 +246,18 @@ TEST_F(MainWindowTest, ResetCommandsReachThePrinter) {
     EXPECT_TRUE(modals.unexpected().empty());
 }
 
+TEST_F(MainWindowTest, JobWithUnusableSettingsLeadsToConnectionSettings) {
+    MainWindow window(false); // no Parvel.db: no connection type
+    ModalDriver modals;
+    modals.then([&](QWidget* dialog) {
+        EXPECT_TRUE(messages.has(3010));
+        test::closeFromTitleBar(dialog);
+    });
+    menuCommand(&window, 501)->trigger();
+    EXPECT_EQ(modals.seen(), std::vector<QString>{QStringLiteral("410")});
+    EXPECT_EQ(GetJobState().resultCode, 0);
+}
+
 TEST_F(MainWindowTest, DialogCommandsOpenTheirDialogs) {
     MainWindow window(false);
     ModalDriver modals;
