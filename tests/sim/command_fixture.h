@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace parvel::test {
@@ -18,8 +19,9 @@ class SimCommandFixture : public testing::Test {
 protected:
     // A crash or a sanitizer report in the printer shows as a non-zero exit.
     void TearDown() override {
-        if (sim.running())
+        if (sim.running()) {
             EXPECT_EQ(sim.stop(), 0);
+        }
     }
 
     void startPrinter(const std::vector<std::string>& args = {"--report-ms", "200"}) {

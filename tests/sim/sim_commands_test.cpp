@@ -186,7 +186,7 @@ TEST_P(SimRefusals, RefusedWithAReasonAndTheStateKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimRefusals, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(SimCommands, StateRefusalExplainsItselfInSlovak) {
     EXPECT_EQ(run("pN", "x").code, 3);
@@ -198,7 +198,11 @@ struct BadArgumentCase {
     std::string arguments;
 };
 
-void PrintTo(const BadArgumentCase& c, std::ostream* os) { *os << c.command << ' ' << c.arguments; }
+void PrintTo(const BadArgumentCase& c, std::ostream* os) {
+    *os << c.command << ' ';
+    for (char ch : c.arguments)
+        *os << (ch == '\t' ? '|' : ch);
+}
 
 class SimBadArguments : public SimCommandFixture,
                         public testing::WithParamInterface<BadArgumentCase> {
