@@ -34,6 +34,23 @@ protected:
     }
 };
 
+TEST_F(DeviceJobTest, SingleCommandJobsOpenSendAndClose) {
+    const std::pair<int, const char*> jobs[] = {
+        {4, "rP"},  {35, "dTA 0\t0\t"}, {7, "sI"},   {8, "cP"},
+        {9, "oD 1"}, {32, "oD 2"},        {23, "pXR"}, {24, "pZR"},
+    };
+    for (const auto& [job, command] : jobs) {
+        const int opened = printer.count(FakePrinter::Op::OpenEthernet);
+        harness.prepare(job);
+        harness.run();
+        EXPECT_EQ(sent().back(), command) << job;
+        EXPECT_EQ(printer.count(FakePrinter::Op::OpenEthernet), opened + 1) << job;
+        EXPECT_EQ(printer.openLinks(), 0) << job;
+        EXPECT_EQ(jobState().resultCode, 0) << job;
+    }
+    EXPECT_TRUE(harness.messages().empty());
+}
+
 TEST_F(DeviceJobTest, TestPrintSendsTenShiftedDigitLinesInOneDocument) {
     harness.prepare(5);
     harness.run();

@@ -148,6 +148,19 @@ TEST_F(SimPageTest, GeneralPageTestButtonsReachThePrinter) {
     EXPECT_NE(sim->paperText().find("0123456789012345678901234567890123456789"), std::string::npos);
 }
 
+TEST_F(SimPageTest, DisplayTestWritesEveryCellAndLeavesTheDisplayBlank) {
+    startSim();
+    GeneralPage page;
+    click(&page, general_page::kDisplayTest);
+    if (simLacksCommand(*harness))
+        GTEST_SKIP() << "tervo-sim has no display yet";
+    EXPECT_TRUE(harness->messages().empty());
+    // 2 x 20: two row clearings, 40 full cells, 40 blanks, the reset.
+    EXPECT_EQ(sim->executedCount("dTA"), 2 + 40 + 40 + 1);
+    EXPECT_TRUE(logged(*sim, "dTA\t2\\t20\\t\\xFF"));
+    EXPECT_EQ(sim->displayText(), std::string(20, ' ') + "\n" + std::string(20, ' ') + "\n");
+}
+
 TEST_F(SimPageTest, ReportByDatesIsPolledToTheEnd) {
     startSim();
     ClosingsPage page;
