@@ -85,9 +85,8 @@ TEST_F(DialogTest, LoginWithoutPasswordAsksNothing) {
 }
 
 struct LoginCase {
-    friend void PrintTo(const LoginCase& c, std::ostream* out) {
-        *out << (c.typed != nullptr ? c.typed : "(closed)");
-    }
+    friend void PrintTo(const LoginCase& c, std::ostream* out) { *out << c.name; }
+    const char* name;
     const char* typed; // nullptr: closed from the title bar
     int expected;
 };
@@ -116,12 +115,14 @@ TEST_P(LoginTest, OneAttempt) {
 
 // 120 x after "Heslo-é" makes 127 characters: the rest of the stored one is cut.
 INSTANTIATE_TEST_SUITE_P(Attempts, LoginTest,
-                         ::testing::Values(LoginCase{"Heslo-é" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                         ::testing::Values(LoginCase{"right", "Heslo-é" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
                                                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
                                                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                                                      0},
-                                           LoginCase{"Heslo-e", 3051}, LoginCase{"", 3051},
-                                           LoginCase{nullptr, 3051}));
+                                           LoginCase{"wrong", "Heslo-e", 3051},
+                                           LoginCase{"empty", "", 3051},
+                                           LoginCase{"closed", nullptr, 3051}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct ChangeCase {
     friend void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
