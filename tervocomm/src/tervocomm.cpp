@@ -160,7 +160,8 @@ TERVOCOMM_API int tervo_error_text(int code, char* buffer, unsigned int size) {
             return TERVO_E_BAD_ARGUMENT;
         const std::string_view text = tervo::errorText(code);
         const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-        std::memcpy(buffer, text.data(), n);
+        if (n > 0)
+            std::memcpy(buffer, text.data(), n);
         buffer[n] = '\0';
         return text.empty() ? -1 : static_cast<int>(n);
     });

@@ -207,6 +207,16 @@ TEST(LinkAbort, AbortsABlockedSendAndOnlyThatOne) {
     EXPECT_EQ(tervo_close(link), TERVO_OK);
 }
 
+TEST(LinkAbort, AbortWhileIdleIsAnsweredByTheNextSend) {
+    MutePrinter printer(MutePrinter::HelloOnly);
+    TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(tervo_abort(link), TERVO_OK);
+    const auto took = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_ABORTED); });
+    EXPECT_LT(took, milliseconds(100));
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+}
+
 TEST(LinkAbort, AbortRacingCloseIsHarmless) {
     MutePrinter printer(MutePrinter::HelloOnly);
     for (int round = 0; round < 20; ++round) {
