@@ -99,7 +99,8 @@ Printer::Clock::time_point Printer::now() const {
 }
 
 void Printer::setClock(Clock::time_point printerTime) {
-    const auto offset = std::chrono::duration_cast<std::chrono::seconds>(printerTime - Clock::now());
+    // Rounded up: a clock set to 14:05:00 must not read 14:04:59 at once.
+    const auto offset = std::chrono::ceil<std::chrono::seconds>(printerTime - Clock::now());
     clockOffset_ = offset.count();
     store(kClockOffsetKey, std::to_string(clockOffset_));
 }

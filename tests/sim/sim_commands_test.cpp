@@ -18,11 +18,14 @@ protected:
 
 TEST_F(SimCommands, ClockFollowsSdAndBusinessDayIsZeroWithoutADay) {
     EXPECT_EQ(answer("gDT", "6"), "6\t00000000");
-    EXPECT_EQ(answer("sD", "071220261405"), "");
-    const std::string now = answer("gDT", "4");
-    ASSERT_EQ(now.size(), 2u + 14u);
-    EXPECT_EQ(now.substr(0, 14), "4\t071220261405");
-    EXPECT_LT(now.substr(14), "60");
+    // Behind and ahead of the host's clock alike.
+    for (const std::string time : {"010120990000", "071220261405"}) {
+        EXPECT_EQ(answer("sD", time), "");
+        const std::string now = answer("gDT", "4");
+        ASSERT_EQ(now.size(), 2u + 14u);
+        EXPECT_EQ(now.substr(0, 14), "4\t" + time);
+        EXPECT_LT(now.substr(14), "60");
+    }
 
     // The clock is kept across a restart, as the printer's own.
     restartPrinter();
