@@ -3,9 +3,7 @@
 #include "app/news_box.h"
 #include "app/tab_pages_ui.h"
 #include "app_test_support.h"
-#include "link/batch.h"
 #include "link/job_engine.h"
-#include "link/job_table.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
 
@@ -22,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <fstream>
 #include <map>
 
@@ -85,7 +82,18 @@ TEST_F(MainWindowTest, FirstStartShowsNoticeThenConnectionSettings) {
                              "Skontrolujte prosím svoje nastavenia.");
 }
 
-TEST_F(MainWindowTest, WrongPasswordEndsWith3051) {
+struct LoginCase {
+    const char* name;
+    const char* typed; // nullptr: the login is closed from its title bar
+    std::optional<int> exitCode;
+};
+void PrintTo(const LoginCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LoginTest : public MainWindowTest, public testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginTest, PasswordSetAsksOnceAndARefusalEndsWith3051) {
     storeUsableSettings();
     ASSERT_TRUE(settings::storePasswordDigest(settings::passwordDigest("tajne")));
     WorkFolder::restartStore();
@@ -94,31 +102,51 @@ TEST_F(MainWindowTest, WrongPasswordEndsWith3051) {
     modals.then([](QWidget* login) {
         auto* edit = login->findChild<QLineEdit*>(QStringLiteral("1043"));
         ASSERT_NE(edit, nullptr);
-        QTest::keyClicks(edit, QStringLiteral("zle"));
+        if (GetParam().typed == nullptr) {
+            test::closeFromTitleBar(login);
+            return;
+        }
+        QTest::keyClicks(edit, QString::fromLatin1(GetParam().typed));
         test::clickChild(login, 1022);
     });
-    EXPECT_EQ(window.initialise(), 3051);
+    EXPECT_EQ(window.initialise(), GetParam().exitCode);
     EXPECT_EQ(modals.seen(), std::vector<QString>{QStringLiteral("407")});
     const auto shown = messages.messages();
+    if (!GetParam().exitCode) {
+        EXPECT_TRUE(shown.empty());
+        return;
+    }
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].code, 3051);
     EXPECT_EQ(shown[0].caption, "Chyba");
     EXPECT_EQ(shown[0].text, "Nesprávne heslo! Prístup zamietnutý.");
 }
 
-TEST_F(MainWindowTest, RightPasswordOpensTheWindow) {
-    storeUsableSettings();
+INSTANTIATE_TEST_SUITE_P(Logins, LoginTest,
+                         testing::Values(LoginCase{"Right", "tajne", std::nullopt},
+                                         LoginCase{"Wrong", "zle", 3051},
+                                         LoginCase{"Closed", nullptr, 3051}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(MainWindowTest, FirstStartNoticeComesAfterTheLogin) {
+    // RS232 without port and speed: unusable, but the password is asked first.
+    ASSERT_TRUE(settings::setConnectionType(1));
     ASSERT_TRUE(settings::storePasswordDigest(settings::passwordDigest("tajne")));
     WorkFolder::restartStore();
     MainWindow window(checkAtStart());
     ModalDriver modals;
-    modals.then([](QWidget* login) {
+    modals.then([&](QWidget* login) {
+        EXPECT_FALSE(messages.has(3010));
         QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("1043")),
                          QStringLiteral("tajne"));
         test::clickChild(login, 1022);
     });
+    modals.then([&](QWidget* dialog) {
+        EXPECT_TRUE(messages.has(3010));
+        test::closeFromTitleBar(dialog);
+    });
     EXPECT_EQ(window.initialise(), std::nullopt);
-    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(modals.seen(), (std::vector<QString>{"407", "410"}));
 }
 
 // The real page table with placeholders standing for the pages named built.
@@ -204,29 +232,6 @@ TEST_F(MainWindowTest, MenuHasEveryCommand) {
     EXPECT_EQ(menuCommand(&window, 502), nullptr) << "no wizard in this version";
     EXPECT_EQ(menuCommand(&window, 505)->text(), QStringLiteral("&Nastavenie pripojenia"));
     EXPECT_EQ(menuCommand(&window, 501)->text(), QStringLiteral("Reset &tlačiarne"));
-}
-
-std::atomic<int> jobThatRan{0};
-void recordJob(void*) {
-    jobThatRan = jobState().jobCode;
-    LockJobState();
-    jobState().progress = 101.0;
-    UnlockJobState();
-}
-
-TEST_F(MainWindowTest, ResetCommandsRunTheirJobs) {
-    MainWindow window(false);
-    ModalDriver modals;
-    overrideJob({4, &recordJob});
-    overrideJob({35, &recordJob});
-    for (auto [command, job] : {std::pair{501, 4}, std::pair{503, 35}}) {
-        jobThatRan = 0;
-        menuCommand(&window, command)->trigger();
-        EXPECT_EQ(jobThatRan, job) << "menu " << command;
-        EXPECT_EQ(GetJobState().jobCode, job);
-    }
-    clearJobOverrides();
-    EXPECT_TRUE(modals.unexpected().empty());
 }
 
 TEST_F(MainWindowTest, ResetCommandsReachThePrinter) {
