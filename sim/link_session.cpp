@@ -79,7 +79,7 @@ void LinkSession::handle(const wire::DecodeEvent& event) {
 void LinkSession::handleCommand(const wire::Frame& frame) {
     if (std::find(running_.begin(), running_.end(), frame.seq) != running_.end())
         return; // a resend of the command in progress: BUSY and the answer will follow
-    if (lastSeq_ && *lastSeq_ == frame.seq && running_.empty()) {
+    if (lastSeq_ && *lastSeq_ == frame.seq) {
         sendFrame(wire::FrameType::Response, frame.seq, lastResponse_);
         return;
     }

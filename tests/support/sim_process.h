@@ -8,6 +8,10 @@
 // folder as `workDir` to start().
 //
 // Failures to start throw std::runtime_error with the reason.
+//
+// The printer is told to end when the thread that started it ends (so that a
+// crashed test leaves no printer behind): start it from a thread that
+// outlives its use, normally the test's main thread.
 
 #include <map>
 #include <string>
