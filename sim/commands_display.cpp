@@ -16,7 +16,8 @@ CommandResult displayText(Printer& printer, const CommandArgs& args) {
     const auto row = parseInt(args.field(0), 0, display.rows());
     const auto column = parseInt(args.field(1), 0, display.columns());
     // The text is everything after the second TAB, TABs included.
-    const std::string_view text = args.raw.substr(args.fields[0].size() + args.fields[1].size() + 2);
+    const std::string_view text =
+        args.raw.substr(args.fields[0].size() + args.fields[1].size() + 2);
     if (!row || !column)
         return fail(kBadArgument);
     const bool reset = *row == 0 && *column == 0 && text.empty();

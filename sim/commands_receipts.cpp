@@ -30,13 +30,17 @@ constexpr std::string_view kPaid = "receipt.paid";
 constexpr std::string_view kCash = "receipt.cash";
 constexpr std::string_view kItems = "receipt.items";
 constexpr std::string_view kVoided = "receipt.voided";
-std::string vatCounter(int index) { return "receipt.vat" + std::to_string(index); }
+std::string vatCounter(int index) {
+    return "receipt.vat" + std::to_string(index);
+}
 
 constexpr const char* kTypeNames[] = {"PREDAJ", "VRÁTENIE", "VKLAD HOTOVOSTI", "VÝBER HOTOVOSTI",
                                       "ÚHRADA FAKTÚRY"};
 constexpr int kRefund = 2;
 // Cash in and out move money, not turnover: they stay out of the VAT totals.
-bool countsInTurnover(int type) { return type == 1 || type == kRefund || type == 5; }
+bool countsInTurnover(int type) {
+    return type == 1 || type == kRefund || type == 5;
+}
 
 bool plainText(std::string_view text) {
     return std::none_of(text.begin(), text.end(),
@@ -141,13 +145,14 @@ CommandResult printSubtotal(Printer& printer, const CommandArgs& args) {
 CommandResult printTotal(Printer& printer, const CommandArgs& args) {
     if (args.fields.size() > 2)
         return fail(kBadArgument);
-    const auto payment = args.field(1).empty()
-                             ? std::optional<std::int64_t>(1)
-                             : parseInt(args.field(1), 1, printer.paramInt(state_param::kNumPayments));
+    const auto payment =
+        args.field(1).empty()
+            ? std::optional<std::int64_t>(1)
+            : parseInt(args.field(1), 1, printer.paramInt(state_param::kNumPayments));
     const std::int64_t total = printer.counter(kTotal);
     const std::int64_t due = total - printer.counter(kPaid);
-    const auto amount = args.field(0).empty() ? std::optional<std::int64_t>(due)
-                                              : parseMoney(args.field(0));
+    const auto amount =
+        args.field(0).empty() ? std::optional<std::int64_t>(due) : parseMoney(args.field(0));
     if (!payment || !amount || (*amount == 0 && due > 0) || *amount > 999999999)
         return fail(kBadArgument);
     if (auto refused = refuseUnlessIn(printer, {kFiscalReceipt, kFiscalReceiptTotal}))

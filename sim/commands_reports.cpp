@@ -3,7 +3,7 @@
 //   pZR                          -> "NUMBER" (daily closing: books Z report NUMBER with the day's
 //                                  totals, closes the business day, one closing less in 26)
 //   pR   SEL<TAB>KIND<TAB>FIRST<TAB>LAST -> "" (starts a report in the background, PrinterState 8)
-//        SEL 1: FIRST, LAST closing numbers 1..9999; SEL 2: dates DDMMYYYYhhmm
+//        SEL 1: FIRST, LAST closing numbers 0..9999; SEL 2: dates DDMMYYYYhhmm
 //        KIND 1 detailed interval, 2 interval, 3 summary statement
 //   oP                           -> "PERCENT" (0..100; at 100 the report is printed and done)
 //   cR                           -> "" (cancels the report)
@@ -174,8 +174,14 @@ std::optional<Report> parseRequest(std::string_view selection, std::string_view 
     report.firstText = std::string(first);
     report.lastText = std::string(last);
     if (report.selection == 1) {
-        auto a = first.size() <= 4 ? parseInt(first, 1, 9999) : std::nullopt;
-        auto b = last.size() <= 4 ? parseInt(last, 1, 9999) : std::nullopt;
+        // What the user typed: up to four digits, nothing else.
+        auto number = [](std::string_view text) {
+            const bool digits =
+                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            return digits && text.size() <= 4 ? parseInt(text) : std::nullopt;
+        };
+        auto a = number(first);
+        auto b = number(last);
         if (!a || !b || *a > *b)
             return std::nullopt;
         report.first = *a;
@@ -228,8 +234,8 @@ void printReportHeading(Printer& printer, const Report& report) {
     else
         printUtf8(printer, "Od " + dotted(report.firstText) + ' ' + report.firstText.substr(8, 2) +
                                ':' + report.firstText.substr(10, 2) + " do " +
-                               dotted(report.lastText) + ' ' + report.lastText.substr(8, 2) +
-                               ':' + report.lastText.substr(10, 2));
+                               dotted(report.lastText) + ' ' + report.lastText.substr(8, 2) + ':' +
+                               report.lastText.substr(10, 2));
 }
 
 void printReport(Printer& printer, const Report& report) {
@@ -255,8 +261,8 @@ void printReport(Printer& printer, const Report& report) {
         sum.add(one);
         if (report.kind == 3)
             continue;
-        const std::string heading = "Z č. " + std::to_string(select.columnInt(0)) + "  " +
-                                    dotted(select.columnBytes(1));
+        const std::string heading =
+            "Z č. " + std::to_string(select.columnInt(0)) + "  " + dotted(select.columnBytes(1));
         if (report.kind == 2) {
             printLine(printer, spread(heading, money(one.total), width));
         } else {

@@ -51,8 +51,8 @@ std::optional<CommandResult> refuseUnlessIn(Printer& printer, std::initializer_l
 
 std::optional<CommandResult> refuseWhileBusy(Printer& printer) {
     using namespace printer_state;
-    return refuseUnlessIn(printer, {kMonitor, kFiscalReceipt, kFiscalReceiptTotal,
-                                    kFiscalReceiptEnding, kNonFiscal});
+    return refuseUnlessIn(
+        printer, {kMonitor, kFiscalReceipt, kFiscalReceiptTotal, kFiscalReceiptEnding, kNonFiscal});
 }
 
 std::optional<CommandResult> refuseNewDocument(Printer& printer, bool fiscal) {
@@ -148,8 +148,8 @@ std::optional<DateTime> parseDateTime(std::string_view text, bool seconds) {
     auto part = [&](std::size_t at, std::size_t size) {
         return static_cast<int>(*parseInt(text.substr(at, size)));
     };
-    DateTime t{part(0, 2), part(2, 2), part(4, 4), part(8, 2), part(10, 2),
-               seconds ? part(12, 2) : 0};
+    DateTime t{part(0, 2), part(2, 2),  part(4, 4),
+               part(8, 2), part(10, 2), seconds ? part(12, 2) : 0};
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
     if (t.year < 2000 || t.year > 2099 || t.month < 1 || t.month > 12 || t.day < 1 ||
@@ -192,7 +192,8 @@ void openBusinessDay(Printer& printer) {
 void closeBusinessDay(Printer& printer) {
     printer.forget(kBusinessDayKey);
     printer.setParamInt(param::kDayOpened, 0);
-    for (std::string_view name : {day_counter::kReceipts, day_counter::kVoided, day_counter::kTotal})
+    for (std::string_view name :
+         {day_counter::kReceipts, day_counter::kVoided, day_counter::kTotal})
         printer.setCounter(name, 0);
     for (int i = 1; i <= day_counter::kVatRates; ++i) {
         printer.setCounter(day_counter::vat(i), 0);
@@ -201,8 +202,12 @@ void closeBusinessDay(Printer& printer) {
 }
 
 namespace day_counter {
-std::string vat(int index) { return "day.vat" + std::to_string(index); }
-std::string receiptType(int index) { return "day.type" + std::to_string(index); }
+std::string vat(int index) {
+    return "day.vat" + std::to_string(index);
+}
+std::string receiptType(int index) {
+    return "day.type" + std::to_string(index);
+}
 } // namespace day_counter
 
 std::string money(std::int64_t cents) {

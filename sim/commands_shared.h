@@ -58,8 +58,7 @@ namespace refusal {
 constexpr Refusal kNoDocument{kWrongState, 0x0301, "Nie je otvorený žiadny doklad"};
 constexpr Refusal kDocumentOpen{kWrongState, 0x0302, "Najprv treba ukončiť otvorený doklad"};
 constexpr Refusal kProcessRunning{kWrongState, 0x0303, "Prebieha tlač uzávierky na pozadí"};
-constexpr Refusal kWrongPhase{kWrongState, 0x0304,
-                              "Príkaz nie je povolený v tejto fáze dokladu"};
+constexpr Refusal kWrongPhase{kWrongState, 0x0304, "Príkaz nie je povolený v tejto fáze dokladu"};
 constexpr Refusal kEmptyReceipt{kWrongState, 0x0305, "Účtenka neobsahuje žiadnu položku"};
 constexpr Refusal kNoBusinessDay{kWrongState, 0x0306, "Obchodný deň nie je otvorený"};
 constexpr Refusal kNoProcess{kWrongState, 0x0307, "Neprebieha žiadna operácia na pozadí"};
@@ -69,7 +68,9 @@ constexpr Refusal kFiscalMemoryFull{kMemoryFull, 0x0901, "Fiskálna pamäť je p
 constexpr Refusal kJournalFull{kMemoryFull, 0x0902, "Elektronický žurnál je plný"};
 } // namespace refusal
 
-inline CommandResult refuse(const Refusal& r) { return fail(r.code, r.textUtf8, r.extension); }
+inline CommandResult refuse(const Refusal& r) {
+    return fail(r.code, r.textUtf8, r.extension);
+}
 
 int printerState(const Printer& printer);
 void setPrinterState(Printer& printer, int state);

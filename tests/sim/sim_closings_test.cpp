@@ -116,7 +116,9 @@ TEST_F(SimClosings, ReportRunsInTheBackgroundUntilPolledToTheEnd) {
     EXPECT_TRUE(paperHasSpread("Počet uzávierok", "1"));
 
     // By dates: a range that holds no closing still prints, and says so.
-    answer("pR", "2\t3\t01012026" "0000\t31012026" "2359");
+    answer("pR", "2\t3\t01012026"
+                 "0000\t31012026"
+                 "2359");
     pollToTheEnd();
     EXPECT_TRUE(paperHas("Od 01.01.2026 00:00 do 31.01.2026 23:59"));
     EXPECT_TRUE(paperHas("Žiadne uzávierky v zadanom rozsahu"));
@@ -125,7 +127,9 @@ TEST_F(SimClosings, ReportRunsInTheBackgroundUntilPolledToTheEnd) {
 TEST_F(SimClosings, CancelEndsARunningReport) {
     sim.stop();
     startPrinter({"--report-ms", "600000"});
-    answer("pR", "2\t1\t01122026" "0000\t03122026" "2359");
+    answer("pR", "2\t1\t01122026"
+                 "0000\t03122026"
+                 "2359");
     const int percent = std::stoi(answer("oP"));
     EXPECT_LT(percent, 100);
     EXPECT_EQ(answer("cR"), "");

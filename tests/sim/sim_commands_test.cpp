@@ -110,9 +110,9 @@ void setFiscalState(const std::string& stateDir, int value) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((stateDir + "/printer.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE params SET value = ? WHERE number = 2", -1, &stmt,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "UPDATE params SET value = ? WHERE number = 2", -1, &stmt, nullptr),
+        SQLITE_OK);
     const std::string text = std::to_string(value);
     sqlite3_bind_blob(stmt, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
@@ -141,7 +141,9 @@ struct RefusalCase {
     std::string extension; // parameter 27 afterwards
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Commands kOpenReceipt = {{"bFR", ""}, {"pRI", "Tovar\t1\t1.00\t1"}};
 const Commands kPaidReceipt = {{"bFR", ""}, {"pRI", "Tovar\t1\t1.00\t1"}, {"pRT", ""}};
@@ -155,8 +157,12 @@ const RefusalCase kRefusals[] = {
     {"NonFiscalInsideReceipt", kOpenReceipt, "bNF", "", 3, "0x00000302"},
     {"ReceiptInsideNonFiscal", {{"bNF", ""}}, "bFR", "", 3, "0x00000302"},
     {"LineInsideReceipt", kOpenReceipt, "pN", "text", 3, "0x00000304"},
-    {"ItemAfterPayment", {{"bFR", ""}, {"pRI", "A\t1\t5.00\t1"}, {"pRT", "1.00"}}, "pRI",
-     "B\t1\t1.00\t1", 3, "0x00000304"},
+    {"ItemAfterPayment",
+     {{"bFR", ""}, {"pRI", "A\t1\t5.00\t1"}, {"pRT", "1.00"}},
+     "pRI",
+     "B\t1\t1.00\t1",
+     3,
+     "0x00000304"},
     {"EndBeforePayment", kOpenReceipt, "eFR", "", 3, "0x00000304"},
     {"VoidAfterFullPayment", kPaidReceipt, "pRV", "", 3, "0x00000304"},
     {"PaymentOfEmptyReceipt", {{"bFR", ""}}, "pRT", "", 3, "0x00000305"},
