@@ -56,7 +56,8 @@ std::optional<CommandResult> refuseWhileBusy(Printer& printer) {
 }
 
 std::optional<CommandResult> refuseNewDocument(Printer& printer, bool fiscal) {
-    if (printer.paramInt(state_param::kRecEmpty) != 0 || printer.paramInt(12) != 0)
+    if (printer.paramInt(state_param::kRecEmpty) != 0 ||
+        printer.paramInt(state_param::kCoverOpen) != 0)
         return fail(kNoPaper);
     if (printer.paramInt(state_param::kTJFreeSpace) <= 0 ||
         (fiscal && printer.paramInt(state_param::kBJFreeSpace) <= 0))

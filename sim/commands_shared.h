@@ -32,6 +32,7 @@ constexpr int kProgress = 8;
 // Parameters that follow the printer's state, beyond those of param_catalogue.h.
 namespace state_param {
 constexpr int kFiscalReceiptType = 5;
+constexpr int kCoverOpen = 12;
 constexpr int kRecEmpty = 13;
 constexpr int kRecNearEnd = 14;
 constexpr int kFontALineLength = 15;
