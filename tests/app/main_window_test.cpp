@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/news_box.h"
 #include "app/tab_pages_ui.h"
+#include "app/window_helpers_ui.h"
 #include "app_test_support.h"
 #include "link/job_engine.h"
 #include "sim_process.h"
@@ -316,6 +317,24 @@ TEST_F(MainWindowTest, NewsBoxWithoutFileReports3023) {
     EXPECT_EQ(shown[0].code, 3023);
     EXPECT_EQ(shown[0].caption, "Chyba");
     EXPECT_EQ(shown[0].text, " Súbor NEWS.txt sa nenašiel ");
+}
+
+TEST_F(MainWindowTest, TitleHelpersKeepAtMost39Characters) {
+    QWidget window;
+    window.setWindowTitle(QString(45, QLatin1Char('x')));
+    PrefixTitleBlank(&window);
+    EXPECT_EQ(window.windowTitle(), QLatin1Char(' ') + QString(39, QLatin1Char('x')));
+    AppendTitleVersion(&window);
+    EXPECT_EQ(window.windowTitle(), QLatin1Char(' ') + QString(38, QLatin1Char('x')) + " v 1.9.4");
+}
+
+TEST_F(MainWindowTest, DialogThatCannotBeBuiltIsReportedWithItsCode) {
+    EXPECT_EQ(launchDialog(nullptr, 3063, [](QWidget*) { return std::unique_ptr<QDialog>(); }), -1);
+    const auto shown = messages.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Chyba");
+    EXPECT_EQ(shown[0].code, 3063);
+    EXPECT_EQ(shown[0].text, "Vznikla chyba pri vytváraní dialogu!");
 }
 
 class UrlCatcher : public QObject {
