@@ -156,21 +156,23 @@ int main(int argc, char** argv) {
     gRequestSize = tervo::wire::encode({0, tervo::wire::FrameType::Command, 1,
                                         tervo::wire::commandPayload("gP", "1")})
                        .size();
-    gResponseSize = tervo::wire::encode({2, tervo::wire::FrameType::Response, 1,
-                                         tervo::wire::responsePayload(0, {text, std::size_t(length)})})
-                        .size();
+    gResponseSize =
+        tervo::wire::encode({2, tervo::wire::FrameType::Response, 1,
+                             tervo::wire::responsePayload(0, {text, std::size_t(length)})})
+            .size();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     tervo_close(gLink);
 
-    const double viaLibrary = reporter.nanoseconds["BM_TervocommRoundTrip/min_time:2.000/real_time"];
+    const double viaLibrary =
+        reporter.nanoseconds["BM_TervocommRoundTrip/min_time:2.000/real_time"];
     const double floor = reporter.nanoseconds["BM_PlainTcpRoundTrip/min_time:2.000/real_time"];
     if (viaLibrary > 0 && floor > 0)
-        std::printf("\nround trip of \"gP\" \"1\" (%zu + %zu bytes): tervocomm + tervo-sim %.1f us, "
-                    "plain TCP %.1f us, ratio %.2f (goal <= 1.5)\n",
-                    gRequestSize, gResponseSize, viaLibrary / 1000, floor / 1000,
-                    viaLibrary / floor);
+        std::printf(
+            "\nround trip of \"gP\" \"1\" (%zu + %zu bytes): tervocomm + tervo-sim %.1f us, "
+            "plain TCP %.1f us, ratio %.2f (goal <= 1.5)\n",
+            gRequestSize, gResponseSize, viaLibrary / 1000, floor / 1000, viaLibrary / floor);
     return 0;
 }

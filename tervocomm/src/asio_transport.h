@@ -11,8 +11,6 @@
 
 #include <asio.hpp>
 
-#include <system_error>
-
 namespace tervo {
 
 template <class Stream> class AsioTransport : public Transport {

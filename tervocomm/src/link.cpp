@@ -2,6 +2,7 @@
 
 #include <tervocomm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -39,7 +40,8 @@ int Link::finish(int rc) {
 }
 
 int Link::writeFrame(const std::string& bytes) {
-    return transport_->write(bytes, Clock::now() + kWriteSlack + transport_->lineTime(bytes.size()));
+    return transport_->write(bytes,
+                             Clock::now() + kWriteSlack + transport_->lineTime(bytes.size()));
 }
 
 int Link::waitFrame(Clock::time_point deadline, DecodeEvent& event) {

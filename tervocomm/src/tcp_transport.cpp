@@ -45,7 +45,8 @@ bool parseEthernetAddress(std::string_view text, std::string& host, unsigned sho
         }
     } else {
         const auto colon = text.find(':');
-        if (colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
+        if (colon != std::string_view::npos &&
+            text.find(':', colon + 1) == std::string_view::npos) {
             host = text.substr(0, colon);
             portText = text.substr(colon + 1);
             if (portText.empty())
@@ -77,8 +78,8 @@ int openTcp(std::string_view address, std::unique_ptr<Transport>& transport) {
     auto tcp = std::make_unique<TcpTransport>();
     asio::ip::tcp::resolver resolver(tcp->context());
     asio::error_code ec;
-    const auto endpoints = resolver.resolve(host, std::to_string(port),
-                                            asio::ip::resolver_base::numeric_service, ec);
+    const auto endpoints =
+        resolver.resolve(host, std::to_string(port), asio::ip::resolver_base::numeric_service, ec);
     if (ec || endpoints.empty())
         return TERVO_E_HOST_NOT_FOUND;
 

@@ -8,6 +8,7 @@
 #include "serial_transport.h"
 #include "tcp_transport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -119,7 +120,9 @@ TERVOCOMM_API int tervo_close(TervoLink* link) {
     });
 }
 
-TERVOCOMM_API int tervo_last_open_error(int /*reserved*/) { return lastOpenError; }
+TERVOCOMM_API int tervo_last_open_error(int /*reserved*/) {
+    return lastOpenError;
+}
 
 TERVOCOMM_API int tervo_send_command(TervoLink* link, const char* command, const char* arguments) {
     return guarded([&]() -> int {

@@ -89,7 +89,9 @@ TEST(Frame, EveryTypeRoundTrips) {
 }
 
 TEST(Frame, NoiseBeforeAndBetweenFramesIsSkipped) {
-    const Frame a = makeFrame(FrameType::Command, 1, "gP\0" "1"s);
+    const Frame a = makeFrame(FrameType::Command, 1,
+                              "gP\0"
+                              "1"s);
     const Frame b = makeFrame(FrameType::Response, 1, "\0\0\0\0x"s);
     // Noise includes lone start bytes and a start mark followed by garbage.
     const std::string noise1 = "\x00\xFF\xA5\x13\x5A\xA5"s;

@@ -69,7 +69,8 @@ protected:
     int send(const std::string& command, const std::string& arguments, std::string& response) {
         const int rc = tervo_send_command(link_, command.c_str(), arguments.c_str());
         std::vector<char> buffer(TERVO_MAX_RESPONSE + 1, 'x');
-        const int n = tervo_read_response(link_, buffer.data(), static_cast<unsigned>(buffer.size()));
+        const int n =
+            tervo_read_response(link_, buffer.data(), static_cast<unsigned>(buffer.size()));
         response = n >= 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
         return rc;
     }
@@ -114,7 +115,8 @@ TEST_P(LinkContract, LargestResponseAndTooSmallBuffer) {
     ASSERT_EQ(tervo_send_command(link_, "FILL", std::to_string(TERVO_MAX_RESPONSE).c_str()),
               TERVO_OK);
     std::vector<char> buffer(TERVO_MAX_RESPONSE + 2, 'x');
-    ASSERT_EQ(tervo_read_response(link_, buffer.data(), TERVO_MAX_RESPONSE + 1), TERVO_MAX_RESPONSE);
+    ASSERT_EQ(tervo_read_response(link_, buffer.data(), TERVO_MAX_RESPONSE + 1),
+              TERVO_MAX_RESPONSE);
     for (std::size_t i = 0; i < TERVO_MAX_RESPONSE; ++i)
         ASSERT_EQ(static_cast<unsigned char>(buffer[i]), 1 + i % 255) << i;
     EXPECT_EQ(buffer[TERVO_MAX_RESPONSE], '\0');

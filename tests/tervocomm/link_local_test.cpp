@@ -25,7 +25,9 @@ using tervo::test::MutePrinter;
 
 namespace {
 
-std::string loopback(unsigned short port) { return "127.0.0.1:" + std::to_string(port); }
+std::string loopback(unsigned short port) {
+    return "127.0.0.1:" + std::to_string(port);
+}
 
 // A loopback port with nothing behind it: bound once, then released.
 unsigned short closedPort() {
@@ -105,7 +107,8 @@ TEST(LinkOpen, ComPortRule) {
     // A link in ports/ of the working directory wins, for any number.
     namespace fs = std::filesystem;
     const fs::path old = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("tervocomm-ports-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("tervocomm-ports-" + std::to_string(::getpid()));
     fs::create_directories(dir / "ports");
     fs::create_symlink("/dev/null", dir / "ports" / "COM3");
     fs::create_symlink("/dev/null", dir / "ports" / "COM120");
@@ -156,9 +159,8 @@ TEST(LinkOpen, ConnectTimeout) {
     const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
-    const auto took = timed([&] {
-        EXPECT_EQ(tervo_open_ethernet(loopback(ntohs(addr.sin_port)).c_str()), nullptr);
-    });
+    const auto took = timed(
+        [&] { EXPECT_EQ(tervo_open_ethernet(loopback(ntohs(addr.sin_port)).c_str()), nullptr); });
     EXPECT_EQ(tervo_last_open_error(0), TERVO_E_CONNECT_TIMEOUT);
     EXPECT_GE(took, milliseconds(2900));
     EXPECT_LT(took, milliseconds(4500));
@@ -168,9 +170,8 @@ TEST(LinkOpen, ConnectTimeout) {
 
 TEST(LinkTimeout, PrinterThatNeverAnswersHello) {
     MutePrinter printer(MutePrinter::Silent);
-    const auto took = timed([&] {
-        EXPECT_EQ(tervo_open_ethernet(loopback(printer.port()).c_str()), nullptr);
-    });
+    const auto took =
+        timed([&] { EXPECT_EQ(tervo_open_ethernet(loopback(printer.port()).c_str()), nullptr); });
     EXPECT_EQ(tervo_last_open_error(0), TERVO_E_TIMEOUT);
     EXPECT_GE(took, milliseconds(4400)); // 3 x 1500 ms
     EXPECT_LT(took, milliseconds(6000));
@@ -180,7 +181,8 @@ TEST(LinkTimeout, PrinterThatNeverAnswersACommand) {
     MutePrinter printer(MutePrinter::HelloOnly);
     TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
     ASSERT_NE(link, nullptr);
-    const auto took = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
+    const auto took =
+        timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
     EXPECT_GE(took, milliseconds(3900)); // first try and 3 resends, 1000 ms each
     EXPECT_LT(took, milliseconds(5500));
     char buffer[8] = "x";
@@ -198,11 +200,13 @@ TEST(LinkAbort, AbortsABlockedSendAndOnlyThatOne) {
         std::this_thread::sleep_for(milliseconds(300));
         EXPECT_EQ(tervo_abort(link), TERVO_OK);
     });
-    const auto took = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_ABORTED); });
+    const auto took =
+        timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_ABORTED); });
     aborter.join();
     EXPECT_LT(took, milliseconds(800));
     // The abort was answered; the next command runs its own course.
-    const auto again = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
+    const auto again =
+        timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
     EXPECT_GE(again, milliseconds(3900));
     EXPECT_EQ(tervo_close(link), TERVO_OK);
 }
@@ -212,7 +216,8 @@ TEST(LinkAbort, AbortWhileIdleIsAnsweredByTheNextSend) {
     TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(tervo_abort(link), TERVO_OK);
-    const auto took = timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_ABORTED); });
+    const auto took =
+        timed([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_ABORTED); });
     EXPECT_LT(took, milliseconds(100));
     EXPECT_EQ(tervo_close(link), TERVO_OK);
 }

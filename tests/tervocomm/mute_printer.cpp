@@ -13,13 +13,14 @@ struct Session : std::enable_shared_from_this<Session> {
     Session(asio::ip::tcp::socket s, bool answerHello) : socket(std::move(s)), hello(answerHello) {}
 
     void read() {
-        socket.async_read_some(asio::buffer(buffer),
-                               [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
-                                   if (ec)
-                                       return;
-                                   self->received(n);
-                                   self->read();
-                               });
+        socket.async_read_some(
+            asio::buffer(buffer),
+            [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                if (ec)
+                    return;
+                self->received(n);
+                self->read();
+            });
     }
 
     void received(std::size_t n) {

@@ -1,0 +1,187 @@
+// What the job engine adds to a command's round trip.
+//
+// 1. One-entry RunBatch calls against the scripted fake printer with the
+//    progress dialog already up, beside the bare fake call: the executor's
+//    own cost (locking, clearing, no wait for the dialog).
+// 2. A 1000-line job through RunJob (one RunBatch per line, as the journal
+//    jobs do), tervocomm and tervo-sim over loopback, beside 1000 bare
+//    library round trips of the same command in the same run. Prints the
+//    ratio (the goal is at most 1.3).
+
+#include "fake_printer.h"
+#include "link/batch.h"
+#include "link/comm_api.h"
+#include "link/job_engine.h"
+#include "link/job_table.h"
+#include "sim_process.h"
+#include "store/settings_store.h"
+
+#include <tervocomm.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using parvel::CommandEntry;
+
+constexpr int kLines = 1000;
+constexpr int kBenchJob = 63;
+char gAnswer[256];
+
+std::filesystem::path useSettingsFolder(const std::string& address) {
+    auto folder =
+        std::filesystem::temp_directory_path() / ("parvel-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    parvel::settings::setStoreFolder(folder);
+    parvel::settings::setConnectionType(2);
+    parvel::settings::setNetworkAddress(address.c_str());
+    return folder;
+}
+
+void BM_FakeBareCall(benchmark::State& state) {
+    parvel::test::FakePrinter printer;
+    printer.keepRecord(false);
+    printer.on("gP", {0, "1\tTervo"});
+    const parvel::CommApi& api = parvel::commApi();
+    TervoLink* link = api.openEthernet("fake");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(api.sendCommand(link, "gP", "1"));
+        benchmark::DoNotOptimize(api.readResponse(link, gAnswer, sizeof gAnswer));
+    }
+    api.close(link);
+}
+BENCHMARK(BM_FakeBareCall);
+
+void BM_FakeRunBatchOneEntry(benchmark::State& state) {
+    parvel::test::FakePrinter printer;
+    printer.keepRecord(false);
+    printer.on("gP", {0, "1\tTervo"});
+    const auto folder = useSettingsFolder("fake:9101");
+    parvel::JobState& job = parvel::GetJobState();
+    job.dialogReady = 1; // the dialog has ticked: no wait
+    job.cancelRequested = 0;
+    parvel::OpenLink();
+    CommandEntry entry{"gP", "1", gAnswer, sizeof gAnswer};
+    for (auto _ : state)
+        parvel::RunBatch(&entry, 1, 0);
+    parvel::CloseLink();
+    parvel::settings::setStoreFolder({});
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FakeRunBatchOneEntry);
+
+struct SimRun {
+    parvel::test::SimProcess sim;
+    SimRun() { sim.start(); }
+};
+SimRun* gSim = nullptr;
+
+void BM_SimBareRoundTrips(benchmark::State& state) {
+    TervoLink* link = tervo_open_ethernet(gSim->sim.tcpAddress().c_str());
+    if (link == nullptr) {
+        state.SkipWithError("cannot open the link to tervo-sim");
+        return;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < kLines; ++i) {
+            tervo_send_command(link, "gP", "1");
+            tervo_read_response(link, gAnswer, sizeof gAnswer);
+        }
+    tervo_close(link);
+}
+// The machine is shared: medians of several runs make the ratio steadier.
+BENCHMARK(BM_SimBareRoundTrips)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int gJobLines = kLines;
+
+void thousandLineJob(void*) {
+    CommandEntry open{"+++"};
+    parvel::RunBatch(&open, 1, 0);
+    for (int i = 0; i < gJobLines; ++i) {
+        CommandEntry line{"gP", "1", gAnswer, sizeof gAnswer};
+        parvel::RunBatch(&line, 1, 0);
+    }
+    CommandEntry close{"---"};
+    parvel::RunBatch(&close, 1, 0);
+    parvel::LockJobState();
+    parvel::jobState().progress = 101.0;
+    parvel::UnlockJobState();
+}
+
+void BM_SimJobThroughRunJob(benchmark::State& state) {
+    gJobLines = static_cast<int>(state.range(0));
+    const auto folder = useSettingsFolder(gSim->sim.tcpAddress());
+    parvel::overrideJob({kBenchJob, thousandLineJob});
+    for (auto _ : state) {
+        parvel::GetJobState().jobCode = kBenchJob;
+        parvel::RunJob(nullptr);
+        if (parvel::jobState().resultCode != 0) {
+            state.SkipWithError("the job failed");
+            break;
+        }
+    }
+    parvel::clearJobOverrides();
+    parvel::settings::setStoreFolder({});
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SimJobThroughRunJob)
+    ->Arg(0) // what a job costs around its lines: link, dialog ticks, threads
+    ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the per-iteration times (medians where repeated) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const std::string name = run.benchmark_name();
+            const double seconds = run.GetAdjustedRealTime();
+            if (name.find("BM_SimBareRoundTrips") == 0)
+                bare_ = seconds;
+            if (name.find("BM_SimJobThroughRunJob/" + std::to_string(kLines) + "/") == 0)
+                job_ = seconds;
+            if (name.find("BM_FakeBareCall") == 0)
+                fakeBare_ = seconds;
+            if (name.find("BM_FakeRunBatchOneEntry") == 0)
+                fakeBatch_ = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (fakeBare_ > 0 && fakeBatch_ > 0)
+            std::printf("one-entry RunBatch / bare fake call: %.2f\n", fakeBatch_ / fakeBare_);
+        if (bare_ > 0 && job_ > 0)
+            std::printf(
+                "1000-line job through RunJob / 1000 bare round trips: %.2f (goal <= 1.3)\n",
+                job_ / bare_);
+    }
+
+private:
+    double bare_ = 0, job_ = 0, fakeBare_ = 0, fakeBatch_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SimRun sim;
+    gSim = &sim;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
