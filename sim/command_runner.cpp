@@ -6,7 +6,9 @@ CommandRunner::CommandRunner(Dispatcher& dispatcher, Printer& printer,
                              std::chrono::milliseconds delay)
     : dispatcher_(dispatcher), printer_(printer), delay_(delay), thread_([this] { loop(); }) {}
 
-CommandRunner::~CommandRunner() { stop(); }
+CommandRunner::~CommandRunner() {
+    stop();
+}
 
 void CommandRunner::submit(std::string command, std::string arguments, Done done) {
     {

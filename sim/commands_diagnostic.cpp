@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::int64_t kMaxResponse = 16383;
 
-CommandResult echo(Printer&, const CommandArgs& args) { return ok(std::string(args.raw)); }
+CommandResult echo(Printer&, const CommandArgs& args) {
+    return ok(std::string(args.raw));
+}
 
 CommandResult fillResponse(Printer&, const CommandArgs& args) {
     auto size = parseInt(args.raw, 0, kMaxResponse);

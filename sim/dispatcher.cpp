@@ -41,9 +41,13 @@ const CommandHandler* CommandTable::find(std::string_view name) const {
     return it == handlers_.end() ? nullptr : &it->second;
 }
 
-CommandGroup::CommandGroup(void (*registerCommands)(CommandTable&)) { registerCommands(registry()); }
+CommandGroup::CommandGroup(void (*registerCommands)(CommandTable&)) {
+    registerCommands(registry());
+}
 
-const CommandTable& allCommands() { return registry(); }
+const CommandTable& allCommands() {
+    return registry();
+}
 
 Dispatcher::Dispatcher(Printer& printer, std::map<std::string, int, std::less<>> failures)
     : printer_(printer), table_(allCommands()), failures_(std::move(failures)) {}
@@ -52,8 +56,9 @@ CommandResult Dispatcher::execute(std::string_view command, std::string_view arg
     printer_.log().record(command, arguments);
     CommandResult result = run(command, arguments);
     if (result.code != kOk) {
-        const std::string& text =
-            result.errorText.empty() ? std::string(printerErrorText(result.code)) : result.errorText;
+        const std::string& text = result.errorText.empty()
+                                      ? std::string(printerErrorText(result.code))
+                                      : result.errorText;
         printer_.setError(result.extension ? result.extension
                                            : static_cast<std::uint32_t>(result.code),
                           parvel::utf8ToCp1250(text));

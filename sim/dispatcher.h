@@ -43,7 +43,9 @@ struct CommandResult {
     std::string errorText;
 };
 
-inline CommandResult ok(std::string text = {}) { return {kOk, std::move(text), 0, {}}; }
+inline CommandResult ok(std::string text = {}) {
+    return {kOk, std::move(text), 0, {}};
+}
 inline CommandResult fail(int code, std::string errorTextUtf8 = {}, std::uint32_t extension = 0) {
     return {code, {}, extension, std::move(errorTextUtf8)};
 }

@@ -33,7 +33,8 @@ void LinkSession::handle(const wire::DecodeEvent& event) {
     const wire::Frame& frame = event.frame;
     if (config_.serial && frame.address != 0 && frame.address != config_.address)
         return;
-    if (deaf_ && !(event.kind == wire::DecodeEvent::Decoded && frame.type == wire::FrameType::Hello))
+    if (deaf_ &&
+        !(event.kind == wire::DecodeEvent::Decoded && frame.type == wire::FrameType::Hello))
         return;
 
     ++framesReceived_;
@@ -96,12 +97,12 @@ void LinkSession::handleCommand(const wire::Frame& frame) {
     auto self = shared_from_this();
     const std::uint64_t generation = generation_;
     const std::uint8_t seq = frame.seq;
-    runner_.submit(std::move(command), std::move(arguments),
-                   [self, generation, seq](CommandResult result) {
-                       asio::post(self->io_, [self, generation, seq, r = std::move(result)]() mutable {
-                           self->commandDone(generation, seq, std::move(r));
-                       });
-                   });
+    runner_.submit(
+        std::move(command), std::move(arguments), [self, generation, seq](CommandResult result) {
+            asio::post(self->io_, [self, generation, seq, r = std::move(result)]() mutable {
+                self->commandDone(generation, seq, std::move(r));
+            });
+        });
 }
 
 void LinkSession::commandDone(std::uint64_t generation, std::uint8_t seq, CommandResult result) {
@@ -138,7 +139,8 @@ void LinkSession::sendFrame(wire::FrameType type, std::uint8_t seq, std::string 
         // Flip a byte the frame check covers but the header check does not, so
         // the host sees a damaged frame rather than noise.
         const std::size_t payloadSize = bytes.size() - wire::kHeaderSize - wire::kTrailerSize;
-        const std::size_t at = payloadSize > 0 ? wire::kHeaderSize + payloadSize / 2 : bytes.size() - 1;
+        const std::size_t at =
+            payloadSize > 0 ? wire::kHeaderSize + payloadSize / 2 : bytes.size() - 1;
         bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
     }
     sendBytes(std::move(bytes));

@@ -62,9 +62,9 @@ private:
     std::uint64_t generation_ = 0;
     std::deque<std::uint8_t> running_; // seqs submitted and not yet answered
     std::optional<std::uint8_t> lastSeq_;
-    std::string lastResponse_;         // RESPONSE payload for lastSeq_
+    std::string lastResponse_; // RESPONSE payload for lastSeq_
     bool ended_ = false;
-    bool deaf_ = false;                // serial line after --drop-after: silent until HELLO
+    bool deaf_ = false; // serial line after --drop-after: silent until HELLO
     long long framesReceived_ = 0;
     long long framesSent_ = 0;
 };

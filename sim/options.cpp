@@ -48,7 +48,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& options)
             if (auto error = parseListen(value, options))
                 return error;
         } else if (arg == "--serial") {
-            auto port = value.substr(0, 3) == "COM" ? number(value.substr(3), 1, 255) : std::nullopt;
+            auto port =
+                value.substr(0, 3) == "COM" ? number(value.substr(3), 1, 255) : std::nullopt;
             if (!port)
                 return "--serial wants COMn (n from 1 to 255)";
             options.serialPorts.push_back(*port);
@@ -68,8 +69,9 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& options)
             auto n = number(value, 0, 3600000);
             if (!n)
                 return std::string(arg) + " wants a number";
-            (arg == "--delay-ms" ? options.delayMs
-                                 : arg == "--drop-after" ? options.dropAfter : options.corruptEvery) = *n;
+            (arg == "--delay-ms"     ? options.delayMs
+             : arg == "--drop-after" ? options.dropAfter
+                                     : options.corruptEvery) = *n;
         } else if (arg == "--report-ms") {
             auto n = number(value, 0, 3600000);
             if (!n)

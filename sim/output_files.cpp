@@ -57,7 +57,8 @@ void Display::clearRow(int row) {
 }
 
 void Display::clear() {
-    cells_.assign(static_cast<std::size_t>(rows_), std::string(static_cast<std::size_t>(columns_), ' '));
+    cells_.assign(static_cast<std::size_t>(rows_),
+                  std::string(static_cast<std::size_t>(columns_), ' '));
     save();
 }
 
@@ -79,7 +80,9 @@ CommandLog::CommandLog(const std::string& path) : file_(std::fopen(path.c_str(),
         throw DatabaseError("cannot open " + path);
 }
 
-CommandLog::~CommandLog() { std::fclose(file_); }
+CommandLog::~CommandLog() {
+    std::fclose(file_);
+}
 
 void CommandLog::record(std::string_view command, std::string_view arguments) {
     const std::string line = escapeForLog(command) + '\t' + escapeForLog(arguments) + '\n';

@@ -80,7 +80,9 @@ static_assert(kCatalogue.size() == 49);
 
 } // namespace
 
-std::span<const ParamInfo> paramCatalogue() { return kCatalogue; }
+std::span<const ParamInfo> paramCatalogue() {
+    return kCatalogue;
+}
 
 const ParamInfo* findParam(int number) {
     auto it = std::find_if(kCatalogue.begin(), kCatalogue.end(),

@@ -66,7 +66,9 @@ void Printer::loadOrCreate() {
         clockOffset_ = toInt(*offset);
 }
 
-bool Printer::hasParam(int number) const { return params_.count(number) != 0; }
+bool Printer::hasParam(int number) const {
+    return params_.count(number) != 0;
+}
 
 std::optional<std::string> Printer::param(int number) const {
     auto it = params_.find(number);
@@ -92,7 +94,9 @@ void Printer::setParam(int number, std::string_view value) {
     it->second = std::string(value);
 }
 
-void Printer::setParamInt(int number, std::int64_t value) { setParam(number, std::to_string(value)); }
+void Printer::setParamInt(int number, std::int64_t value) {
+    setParam(number, std::to_string(value));
+}
 
 Printer::Clock::time_point Printer::now() const {
     return Clock::now() + std::chrono::seconds(clockOffset_);
@@ -150,7 +154,9 @@ void Printer::setError(std::uint32_t extension, std::string_view errorStringCp12
     setParam(param::kErrorString, errorStringCp1250);
 }
 
-void Printer::clearError() { setError(0, ""); }
+void Printer::clearError() {
+    setError(0, "");
+}
 
 bool Printer::wait(std::chrono::milliseconds duration) {
     std::unique_lock lock(waitMutex_);

@@ -86,7 +86,9 @@ SerialEndpoint::~SerialEndpoint() {
         ::close(slaveFd_);
 }
 
-void SerialEndpoint::start() { line_->start(); }
+void SerialEndpoint::start() {
+    line_->start();
+}
 
 void SerialEndpoint::stop() {
     if (line_) {

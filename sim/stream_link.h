@@ -11,8 +11,7 @@
 
 namespace tervo::sim {
 
-template <typename Stream>
-class StreamLink : public LinkSession {
+template <typename Stream> class StreamLink : public LinkSession {
 public:
     // `onEnd` runs once when the stream has ended (closed by either side).
     StreamLink(asio::io_context& io, CommandRunner& runner, LinkConfig config, Stream stream,
@@ -48,21 +47,21 @@ protected:
 private:
     void readMore() {
         auto self = std::static_pointer_cast<StreamLink>(shared_from_this());
-        stream_.async_read_some(asio::buffer(inbox_), [self](const asio::error_code& ec,
-                                                             std::size_t size) {
-            if (self->finished_)
-                return;
-            if (ec) {
-                if (ec != asio::error::eof && ec != asio::error::operation_aborted &&
-                    ec != asio::error::connection_reset)
-                    std::cerr << "tervo-sim: read: " << ec.message() << '\n';
-                self->close();
-                return;
-            }
-            self->received(self->inbox_.data(), size);
-            if (!self->finished_)
-                self->readMore();
-        });
+        stream_.async_read_some(
+            asio::buffer(inbox_), [self](const asio::error_code& ec, std::size_t size) {
+                if (self->finished_)
+                    return;
+                if (ec) {
+                    if (ec != asio::error::eof && ec != asio::error::operation_aborted &&
+                        ec != asio::error::connection_reset)
+                        std::cerr << "tervo-sim: read: " << ec.message() << '\n';
+                    self->close();
+                    return;
+                }
+                self->received(self->inbox_.data(), size);
+                if (!self->finished_)
+                    self->readMore();
+            });
     }
 
     void writeNext() {

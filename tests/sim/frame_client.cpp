@@ -15,7 +15,9 @@ namespace parvel::test {
 using tervo::wire::DecodeEvent;
 using tervo::wire::FrameType;
 
-FrameClient::~FrameClient() { close(); }
+FrameClient::~FrameClient() {
+    close();
+}
 
 bool FrameClient::connectTcp(int port) {
     close();

@@ -35,8 +35,8 @@ public:
     void sendRaw(const std::string& bytes);
     void send(tervo::wire::FrameType type, std::uint8_t seq, const std::string& payload);
     // The next event (frame or damaged frame); nothing on time-out or end of link.
-    std::optional<tervo::wire::DecodeEvent> receive(
-        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::optional<tervo::wire::DecodeEvent>
+    receive(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // True when the other side closed the link.
     bool closedByPeer() const { return eof_; }
 

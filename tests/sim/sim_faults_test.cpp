@@ -136,8 +136,8 @@ TEST_F(SimSerial, AnswersItsOwnAddressAndZeroOnly) {
 }
 
 TEST_F(SimSerial, DamagedFrameGetsNakAndTheResendRuns) {
-    std::string frame = tervo::wire::encode({7, FrameType::Command, 4,
-                                             tervo::wire::commandPayload("ECHO", "x")});
+    std::string frame =
+        tervo::wire::encode({7, FrameType::Command, 4, tervo::wire::commandPayload("ECHO", "x")});
     frame[frame.size() - 3] ^= 0x01;
     client.sendRaw("noise" + frame);
     auto event = client.receive();
@@ -184,8 +184,7 @@ TEST_F(SimSerial, DropAfterSilencesTheLineUntilHello) {
 
 TEST_F(SimSerial, StopRemovesThePortLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(sim.serialLink(kCom)));
-    EXPECT_EQ(std::filesystem::read_symlink(sim.serialLink(kCom)).string(),
-              sim.serialDevice(kCom));
+    EXPECT_EQ(std::filesystem::read_symlink(sim.serialLink(kCom)).string(), sim.serialDevice(kCom));
     client.close();
     EXPECT_EQ(sim.stop(), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(sim.serialLink(kCom)));

@@ -172,22 +172,26 @@ TEST_P(ParamRefusals, FailWithThePrinterCodeAndChangeNothing) {
     EXPECT_EQ(sim.stop(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParamRefusals,
-    testing::Values(Refusal{"sP", "11\tX123", 4},     // serial number is read-only
-                    Refusal{"sP", "61\t40", 4},       // display size is the hardware's
-                    Refusal{"gP", "25", 5},           // a gap in the catalogue
-                    Refusal{"gP", "73", 5},           // past the end
-                    Refusal{"sP", "55\t1", 5},        //
-                    Refusal{"gP", "", 2},             //
-                    Refusal{"gP", "1x", 2},           //
-                    Refusal{"gP", "1\t2", 2},         //
-                    Refusal{"sP", "34", 2},           // no value
-                    Refusal{"sP", "34\t2", 2},        // out of range
-                    Refusal{"sP", "34\t1\t", 2},      // not a number
-                    Refusal{"sP", "22\t", 2},         //
-                    Refusal{"gp", "1", 1},            // names are case-sensitive
-                    Refusal{"XYZ", "1", 1}));        // no such command
+// clang-format off
+const Refusal kRefusals[] = {
+    {"sP", "11\tX123", 4}, // the serial number is read-only
+    {"sP", "61\t40", 4},   // the display size is the hardware's
+    {"gP", "25", 5},       // a gap in the catalogue
+    {"gP", "73", 5},       // past its end
+    {"sP", "55\t1", 5},
+    {"gP", "", 2},
+    {"gP", "1x", 2},
+    {"gP", "1\t2", 2},
+    {"sP", "34", 2},       // no value
+    {"sP", "34\t2", 2},    // out of range
+    {"sP", "34\t1\t", 2},  // not a number
+    {"sP", "22\t", 2},
+    {"gp", "1", 1},        // names are case-sensitive
+    {"XYZ", "1", 1},       // no such command
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParamRefusals, testing::ValuesIn(kRefusals));
 
 } // namespace
 } // namespace parvel::test

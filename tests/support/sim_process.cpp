@@ -72,7 +72,9 @@ SimProcess::~SimProcess() {
     fs::remove_all(tempDir_, ignored);
 }
 
-std::string SimProcess::binaryPath() { return TERVO_SIM_PATH; }
+std::string SimProcess::binaryPath() {
+    return TERVO_SIM_PATH;
+}
 
 void SimProcess::start(const std::vector<std::string>& extraArgs,
                        const std::vector<int>& serialPorts, const std::string& workDir) {
@@ -83,8 +85,7 @@ void SimProcess::start(const std::vector<std::string>& extraArgs,
     requestedWorkDir_ = workDir;
     workDir_ = workDir.empty() ? tempDir_ : workDir;
 
-    std::vector<std::string> args = {binaryPath(), "--state", stateDir_, "--listen",
-                                     "127.0.0.1:0"};
+    std::vector<std::string> args = {binaryPath(), "--state", stateDir_, "--listen", "127.0.0.1:0"};
     for (int n : serialPorts) {
         args.push_back("--serial");
         args.push_back("COM" + std::to_string(n));
@@ -185,7 +186,9 @@ void SimProcess::restart() {
     start(args, ports, dir);
 }
 
-std::string SimProcess::tcpAddress() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string SimProcess::tcpAddress() const {
+    return "127.0.0.1:" + std::to_string(port_);
+}
 
 std::string SimProcess::serialDevice(int n) const {
     auto it = serialDevices_.find(n);
