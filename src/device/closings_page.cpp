@@ -72,8 +72,8 @@ QWidget* ClosingsPage::buildReports() {
     firstNumber_ = withId(new QLineEdit(group), kFirstNumber);
     lastNumber_ = withId(new QLineEdit(group), kLastNumber);
     for (QLineEdit* edit : {firstNumber_, lastNumber_}) {
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { keepNumber(edit); });
     }
     const LocalDateTime now = localNow();
@@ -130,7 +130,8 @@ QWidget* ClosingsPage::buildInfo() {
         info_[i]->setReadOnly(true);
         form->addRow(QString::fromUtf8(rows[i].second), info_[i]);
     }
-    auto* read = withId(new QPushButton(QString::fromUtf8("Získať info z Tervo"), group), kReadInfo);
+    auto* read =
+        withId(new QPushButton(QString::fromUtf8("Získať info z Tervo"), group), kReadInfo);
     connect(read, &QPushButton::clicked, this, &ClosingsPage::readInfo);
     form->addRow(read);
     return group;
@@ -222,6 +223,8 @@ void ClosingsPage::readInfo() {
     info_[3]->setText(info.closingDue == 1 ? yes : no);
 }
 
-QWidget* createClosingsPage(QWidget* parent) { return new ClosingsPage(parent); }
+QWidget* createClosingsPage(QWidget* parent) {
+    return new ClosingsPage(parent);
+}
 
 } // namespace parvel

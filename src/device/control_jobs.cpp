@@ -47,11 +47,21 @@ void setSerialNumberJob(void*) {
     runSingleCommand("SETSERIALNUM", identification.serialNumber);
 }
 
-void resetPrinterJob(void*) { runSingleCommand("rP", nullptr); }
-void resetDisplayJob(void*) { runSingleCommand("dTA", kDisplayReset); }
-void beepJob(void*) { runSingleCommand("sI", nullptr); }
-void paperCutJob(void*) { runSingleCommand("cP", nullptr); }
-void openDrawerJob(void* drawer) { runSingleCommand("oD", static_cast<const char*>(drawer)); }
+void resetPrinterJob(void*) {
+    runSingleCommand("rP", nullptr);
+}
+void resetDisplayJob(void*) {
+    runSingleCommand("dTA", kDisplayReset);
+}
+void beepJob(void*) {
+    runSingleCommand("sI", nullptr);
+}
+void paperCutJob(void*) {
+    runSingleCommand("cP", nullptr);
+}
+void openDrawerJob(void* drawer) {
+    runSingleCommand("oD", static_cast<const char*>(drawer));
+}
 
 void testPrintJob(void*) {
     // Ten lines, each starting one digit further into "0123456789012...", so

@@ -10,6 +10,8 @@ QString fromCp(std::string_view cp1250) {
     return text;
 }
 
-std::string toCp(const QString& text) { return utf8ToCp1250(text.toStdString()); }
+std::string toCp(const QString& text) {
+    return utf8ToCp1250(text.toStdString());
+}
 
 } // namespace parvel

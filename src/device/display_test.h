@@ -23,7 +23,17 @@ public:
     double progress() const { return progress_; }
 
 private:
-    enum Entry { kOpen, kColumns, kRows, kClearRow, kWriteCell, kPause, kResetDisplay, kClose, kEnd };
+    enum Entry {
+        kOpen,
+        kColumns,
+        kRows,
+        kClearRow,
+        kWriteCell,
+        kPause,
+        kResetDisplay,
+        kClose,
+        kEnd
+    };
     void raise(double step);
 
     int entry_ = kOpen;

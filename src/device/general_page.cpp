@@ -88,8 +88,8 @@ QWidget* GeneralPage::buildIdentification() {
     serialButton_ = withId(new QPushButton(QString::fromUtf8("Zapísať sériové číslo"), group),
                            kWriteSerialNumber);
     connect(serialButton_, &QPushButton::clicked, this, &GeneralPage::writeSerialNumberPressed);
-    auto* print = withId(new QPushButton(QString::fromUtf8("Tlač info o zariadení"), group),
-                         kPrintIdentity);
+    auto* print =
+        withId(new QPushButton(QString::fromUtf8("Tlač info o zariadení"), group), kPrintIdentity);
     connect(print, &QPushButton::clicked, this, &GeneralPage::printIdentity);
     form->addRow(read);
     form->addRow(serialButton_);
@@ -100,8 +100,8 @@ QWidget* GeneralPage::buildIdentification() {
 QWidget* GeneralPage::buildClock() {
     auto* group = new QGroupBox(QString::fromUtf8(" Nastavenie času "), this);
     auto* box = new QVBoxLayout(group);
-    usePcTime_ = withId(new QRadioButton(QString::fromUtf8("Použiť aktuálny čas z PC"), group),
-                        kUsePcTime);
+    usePcTime_ =
+        withId(new QRadioButton(QString::fromUtf8("Použiť aktuálny čas z PC"), group), kUsePcTime);
     useEnteredTime_ =
         withId(new QRadioButton(QString::fromUtf8("Použiť zadaný čas"), group), kUseEnteredTime);
     timePicker_ = withId(new QTimeEdit(group), kTimePicker);
@@ -130,12 +130,16 @@ QWidget* GeneralPage::buildTests() {
         int job;
     };
     const Test tests[6] = {
-        {kDisplayTest, "Test displeja", kDisplayTestJob}, {kPrintTest, "Test tlače", kTestPrintJob},
-        {kBeep, "Pípnutie", kBeepJob},                    {kPaperCut, "Strih papiera", kPaperCutJob},
-        {kDrawer1, "Test zásuvky 1", kDrawer1Job},        {kDrawer2, "Test zásuvky 2", kDrawer2Job},
+        {kDisplayTest, "Test displeja", kDisplayTestJob},
+        {kPrintTest, "Test tlače", kTestPrintJob},
+        {kBeep, "Pípnutie", kBeepJob},
+        {kPaperCut, "Strih papiera", kPaperCutJob},
+        {kDrawer1, "Test zásuvky 1", kDrawer1Job},
+        {kDrawer2, "Test zásuvky 2", kDrawer2Job},
     };
     for (int i = 0; i < 6; ++i) {
-        auto* button = withId(new QPushButton(QString::fromUtf8(tests[i].text), group), tests[i].id);
+        auto* button =
+            withId(new QPushButton(QString::fromUtf8(tests[i].text), group), tests[i].id);
         const int job = tests[i].job;
         connect(button, &QPushButton::clicked, this, [this, job] { runJob(this, job); });
         grid->addWidget(button, i / 2, i % 2);
@@ -227,6 +231,8 @@ void GeneralPage::setClock() {
     runJob(this, kSetClockJob);
 }
 
-QWidget* createGeneralPage(QWidget* parent) { return new GeneralPage(parent); }
+QWidget* createGeneralPage(QWidget* parent) {
+    return new GeneralPage(parent);
+}
 
 } // namespace parvel

@@ -43,8 +43,8 @@ void identityPrintoutJob(void*) {
         std::string(id.firmwareVersion, strnlen(id.firmwareVersion, sizeof id.firmwareVersion)),
         std::string(id.serialNumber, strnlen(id.serialNumber, sizeof id.serialNumber)),
     };
-    static const char* const kLabels[] = {"Výrobca:", "Popis modelu:", "Verzia protokolu:",
-                                          "Verzia firmvéru:", "Sériove číslo:"};
+    static const char* const kLabels[] = {
+        "Výrobca:", "Popis modelu:", "Verzia protokolu:", "Verzia firmvéru:", "Sériove číslo:"};
     const std::string stars(42, '*');
     std::string date;
 
@@ -54,12 +54,9 @@ void identityPrintoutJob(void*) {
         bool isDateLine = false;
     };
     std::vector<Step> sheet = {
-        {"+++", nullptr},
-        {"bNF", nullptr},
-        {"pN", stars.c_str()},
-        {"pN", cpText("      Základné informácie o zariadení")},
-        {"pN", stars.c_str()},
-        {"pN", " "},
+        {"+++", nullptr},      {"bNF", nullptr},
+        {"pN", stars.c_str()}, {"pN", cpText("      Základné informácie o zariadení")},
+        {"pN", stars.c_str()}, {"pN", " "},
     };
     for (std::size_t i = 0; i < std::size(kLabels); ++i) {
         sheet.push_back({"pN", cpText(kLabels[i])});

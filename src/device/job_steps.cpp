@@ -7,8 +7,7 @@
 
 namespace parvel {
 
-bool runStep(const char* command, const char* arguments, char* response,
-             unsigned responseSize) {
+bool runStep(const char* command, const char* arguments, char* response, unsigned responseSize) {
     CommandEntry entry{command, arguments, response, response != nullptr ? responseSize : 0};
     RunBatch(&entry, 1, 0);
     return jobMayGoOn();

@@ -34,12 +34,9 @@ void identificationJob(void*) {
     auto& data = jobDataAs<IdentificationData>(jobState());
     std::memset(&data, 0, sizeof data);
     CommandEntry entries[] = {
-        {"+++", nullptr, nullptr, 0},
-        readInto("7", data.manufacturer),
-        readInto("10", data.modelDescription),
-        readInto("8", data.protocolVersion),
-        readInto("9", data.firmwareVersion),
-        readInto("11", data.serialNumber),
+        {"+++", nullptr, nullptr, 0},          readInto("7", data.manufacturer),
+        readInto("10", data.modelDescription), readInto("8", data.protocolVersion),
+        readInto("9", data.firmwareVersion),   readInto("11", data.serialNumber),
         {"---", nullptr, nullptr, 0},
     };
     runParameterReads(entries);
@@ -49,9 +46,8 @@ void bitmapMemoryJob(void*) {
     auto& data = jobDataAs<BitmapMemoryData>(jobState());
     std::memset(&data, 0, sizeof data);
     CommandEntry entries[] = {
-        {"+++", nullptr, nullptr, 0},  readInto("30", data.freeSpace),
-        readInto("31", data.size),     readInto("32", data.width),
-        {"---", nullptr, nullptr, 0},
+        {"+++", nullptr, nullptr, 0}, readInto("30", data.freeSpace), readInto("31", data.size),
+        readInto("32", data.width),   {"---", nullptr, nullptr, 0},
     };
     runParameterReads(entries);
 }
@@ -60,12 +56,9 @@ void journalSpaceJob(void*) {
     auto& data = jobDataAs<JournalSpaceData>(jobState());
     std::memset(&data, 0, sizeof data);
     CommandEntry entries[] = {
-        {"+++", nullptr, nullptr, 0},
-        readInto("48", data.textFreeSpace),
-        readInto("46", data.binaryFreeSpace),
-        readInto("49", data.textSize),
-        readInto("47", data.binarySize),
-        {"---", nullptr, nullptr, 0},
+        {"+++", nullptr, nullptr, 0},         readInto("48", data.textFreeSpace),
+        readInto("46", data.binaryFreeSpace), readInto("49", data.textSize),
+        readInto("47", data.binarySize),      {"---", nullptr, nullptr, 0},
     };
     runParameterReads(entries);
 }
@@ -83,9 +76,9 @@ void vatSummarySwitchJob(void*) {
 void statusJob(void*) {
     auto& data = jobDataAs<StatusData>(jobState());
     std::memset(&data, 0, sizeof data);
-    char* const fields[kStatusFieldCount] = {data.printerState,      data.fiscalState,
-                                             data.dayOpened,         data.fiscalReceiptType,
-                                             data.formatProfile,     data.remainingFiscalMemory,
+    char* const fields[kStatusFieldCount] = {data.printerState,     data.fiscalState,
+                                             data.dayOpened,        data.fiscalReceiptType,
+                                             data.formatProfile,    data.remainingFiscalMemory,
                                              data.mediumCoverOpened};
     static const char* const kNumbers[kStatusFieldCount - 1] = {"1", "2", "3", "5", "22", "26"};
     constexpr double kStep = 100.0 / kStatusFieldCount;

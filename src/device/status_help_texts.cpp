@@ -18,6 +18,9 @@ struct HelpEntry {
     const char* description; // UTF-8
 };
 
+// One source line per line of the finished text, so that the layout can be
+// checked by eye.
+// clang-format off
 const std::array<HelpEntry, 8> kPrinterStateEntries = {{
     {"1", "FP_PS_MONITOR",
      "FP sa nachádza v\u00A0základnom stave, v\u00A0tomto stave FP prijíma všetky jednoduché\r\n"
@@ -83,6 +86,8 @@ const std::array<HelpEntry, 4> kFormatProfileEntries = {{
     {"4", "FP_FP_REDUCED",
      "redukovaný profil (nevypisuje jednotkovú cenu)"},
 }};
+
+// clang-format on
 
 std::string composeHelpText(const char* title, std::span<const HelpEntry> entries) {
     std::string text = std::string(title) + "\r\n" + std::string(23, '-') + "\r\n\r\n";

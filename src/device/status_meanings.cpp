@@ -23,14 +23,16 @@ constexpr std::array<const char*, 9> kPrinterState = {
     " (FP_PS_LOCKED)",
     " (FP_PS_PROGRESS)",
 };
-constexpr std::array<const char*, 4> kFiscalState = {
-    nullptr, " (FP_FS_PREFISCAL)", " (FP_FS_FISCAL)", " (FP_FS_READONLY)"};
-constexpr std::array<const char*, 6> kReceiptType = {
-    nullptr,           " (FP_RT_SALES)",    " (FP_RT_REFUND)",
-    " (FP_RT_CASH_IN)", " (FP_RT_CASH_OUT)", " (FP_RT_SIMPLE_INVOICE)"};
+constexpr std::array<const char*, 4> kFiscalState = {nullptr, " (FP_FS_PREFISCAL)",
+                                                     " (FP_FS_FISCAL)", " (FP_FS_READONLY)"};
+constexpr std::array<const char*, 6> kReceiptType = {nullptr,
+                                                     " (FP_RT_SALES)",
+                                                     " (FP_RT_REFUND)",
+                                                     " (FP_RT_CASH_IN)",
+                                                     " (FP_RT_CASH_OUT)",
+                                                     " (FP_RT_SIMPLE_INVOICE)"};
 constexpr std::array<const char*, 5> kFormatProfile = {
-    nullptr, " (FP_FP_COMPRESSED)", " (FP_FP_EXPANDED)", " (FP_FP_OPTIMIZED)",
-    " (FP_FP_REDUCED)"};
+    nullptr, " (FP_FP_COMPRESSED)", " (FP_FP_EXPANDED)", " (FP_FP_OPTIMIZED)", " (FP_FP_REDUCED)"};
 
 // The value read as a decimal number, as the printer writes it; a text that
 // does not start with a number has no meaning.
@@ -103,9 +105,9 @@ void appendStatusMeaning(StatusField field, char* text) {
 }
 
 void appendStatusMeanings(StatusData& status) {
-    char* fields[kStatusFieldCount] = {status.printerState,      status.fiscalState,
-                                       status.dayOpened,         status.fiscalReceiptType,
-                                       status.formatProfile,     status.remainingFiscalMemory,
+    char* fields[kStatusFieldCount] = {status.printerState,     status.fiscalState,
+                                       status.dayOpened,        status.fiscalReceiptType,
+                                       status.formatProfile,    status.remainingFiscalMemory,
                                        status.mediumCoverOpened};
     for (int i = 0; i < kStatusFieldCount; ++i)
         appendStatusMeaning(static_cast<StatusField>(i), fields[i]);

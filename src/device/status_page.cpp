@@ -53,8 +53,10 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
         grid->addWidget(labels_[i], i, 0);
         grid->addWidget(values_[i], i, 1);
         if (rows[i].helpId != 0) {
-            QPushButton* button = withId(new QPushButton(QStringLiteral("?"), this), rows[i].helpId);
-            button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("??")) + 16);
+            QPushButton* button =
+                withId(new QPushButton(QStringLiteral("?"), this), rows[i].helpId);
+            button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("??")) +
+                                  16);
             const StatusHelpTopic topic = rows[i].topic;
             connect(button, &QPushButton::clicked, this, [this, topic] { showHelp(topic); });
             grid->addWidget(button, i, 2);
@@ -94,12 +96,13 @@ void StatusPage::readStatus() {
     // A failed or cancelled read keeps what the page showed before.
     if (state.resultCode != 0 || state.cancelRequested != 0)
         return;
-    const char* fields[7] = {status.printerState,      status.fiscalState,
-                             status.dayOpened,         status.fiscalReceiptType,
-                             status.formatProfile,     status.remainingFiscalMemory,
+    const char* fields[7] = {status.printerState,     status.fiscalState,
+                             status.dayOpened,        status.fiscalReceiptType,
+                             status.formatProfile,    status.remainingFiscalMemory,
                              status.mediumCoverOpened};
     for (int i = 0; i < 7; ++i)
-        values_[i]->setText(fromCp(std::string_view(fields[i], strnlen(fields[i], kStatusFieldSize))));
+        values_[i]->setText(
+            fromCp(std::string_view(fields[i], strnlen(fields[i], kStatusFieldSize))));
 }
 
 void StatusPage::showHelp(StatusHelpTopic topic) {
@@ -119,6 +122,8 @@ void StatusPage::showValues(bool shown) {
     readButton_->setText(QString::fromUtf8(shown ? kReadText : kCloseHelpText));
 }
 
-QWidget* createStatusPage(QWidget* parent) { return new StatusPage(parent); }
+QWidget* createStatusPage(QWidget* parent) {
+    return new StatusPage(parent);
+}
 
 } // namespace parvel

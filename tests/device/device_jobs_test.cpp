@@ -36,8 +36,8 @@ protected:
 
 TEST_F(DeviceJobTest, SingleCommandJobsOpenSendAndClose) {
     const std::pair<int, const char*> jobs[] = {
-        {4, "rP"},  {35, "dTA 0\t0\t"}, {7, "sI"},   {8, "cP"},
-        {9, "oD 1"}, {32, "oD 2"},        {23, "pXR"}, {24, "pZR"},
+        {4, "rP"},   {35, "dTA 0\t0\t"}, {7, "sI"},   {8, "cP"},
+        {9, "oD 1"}, {32, "oD 2"},       {23, "pXR"}, {24, "pZR"},
     };
     for (const auto& [job, command] : jobs) {
         const int opened = printer.count(FakePrinter::Op::OpenEthernet);
@@ -174,11 +174,21 @@ TEST_F(DeviceJobTest, IdentityPrintoutPrintsTheIdentificationWithThePrintersDate
         "pN " + utf8ToCp1250("      Základné informácie o zariadení"),
         "pN " + stars,
         "pN  ",
-        "pN " + utf8ToCp1250("Výrobca:"), "pN Tervo", "pN  ",
-        "pN Popis modelu:", "pN FP-200", "pN  ",
-        "pN Verzia protokolu:", "pN 2.1", "pN  ",
-        "pN " + utf8ToCp1250("Verzia firmvéru:"), "pN 4.07", "pN  ",
-        "pN " + utf8ToCp1250("Sériove číslo:"), "pN TV1", "pN  ",
+        "pN " + utf8ToCp1250("Výrobca:"),
+        "pN Tervo",
+        "pN  ",
+        "pN Popis modelu:",
+        "pN FP-200",
+        "pN  ",
+        "pN Verzia protokolu:",
+        "pN 2.1",
+        "pN  ",
+        "pN " + utf8ToCp1250("Verzia firmvéru:"),
+        "pN 4.07",
+        "pN  ",
+        "pN " + utf8ToCp1250("Sériove číslo:"),
+        "pN TV1",
+        "pN  ",
         "pN " + stars,
         "gDT 4",
         "pN 07-12-2026 14:05",
@@ -198,8 +208,8 @@ TEST_F(DeviceJobTest, IdentityPrintoutStopsAtAFailureWithoutClosingTheDocument) 
 }
 
 TEST_F(DeviceJobTest, VatSummarySwitchSendsOnlyOneAsOn) {
-    for (const auto& [input, argument] :
-         std::vector<std::pair<int, std::string>>{{1, "sP 34\t1"}, {0, "sP 34\t0"}, {2, "sP 34\t0"}}) {
+    for (const auto& [input, argument] : std::vector<std::pair<int, std::string>>{
+             {1, "sP 34\t1"}, {0, "sP 34\t0"}, {2, "sP 34\t0"}}) {
         jobDataAs<VatSummarySwitch>(harness.prepare(49)).on = input;
         harness.run();
         EXPECT_EQ(sent().back(), argument);
@@ -246,7 +256,8 @@ TEST_F(ReportJobTest, ByDatesPollsUntilTheReportIsDone) {
     printer.on("oP", {0, "100"});
     request(25, kReportKindDetailedInterval, "010320260000", "030320262359");
     harness.run();
-    EXPECT_EQ(sent(), (std::vector<std::string>{"pR 2\t1\t010320260000\t030320262359", "oP", "oP"}));
+    EXPECT_EQ(sent(),
+              (std::vector<std::string>{"pR 2\t1\t010320260000\t030320262359", "oP", "oP"}));
     EXPECT_EQ(jobState().resultCode, 0);
     EXPECT_EQ(printer.openLinks(), 0);
     EXPECT_TRUE(harness.messages().empty());

@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         MeaningCase{StatusField::FiscalState, "4", "4"},
         MeaningCase{StatusField::DayOpened, "0", "0 (Nie)"},
         MeaningCase{StatusField::DayOpened, "1", "1 (Áno)"},
-        MeaningCase{StatusField::DayOpened, "2", "2"},
-        MeaningCase{StatusField::DayOpened, "", ""},
+        MeaningCase{StatusField::DayOpened, "2", "2"}, MeaningCase{StatusField::DayOpened, "", ""},
         MeaningCase{StatusField::FiscalReceiptType, "5", "5 (FP_RT_SIMPLE_INVOICE)"},
         MeaningCase{StatusField::FormatProfile, "4", "4 (FP_FP_REDUCED)"},
         MeaningCase{StatusField::FormatProfile, "x", "x"},
@@ -206,8 +205,8 @@ TEST(ClosingSelection, EveryClickFromEveryState) {
                     expected = click | (remembered & 0x0F);
                 if (click == kLimitByNumber || click == kLimitByDate)
                     expected = (remembered & 0xF0) | click;
-                SCOPED_TRACE(::testing::Message() << "from " << overview << "/" << remembered
-                                                  << " click " << click);
+                SCOPED_TRACE(::testing::Message()
+                             << "from " << overview << "/" << remembered << " click " << click);
                 EXPECT_EQ(selection.current(), expected);
                 EXPECT_EQ(selection.lastRangeSelection(),
                           expected == kSelectOverview ? remembered : expected);
@@ -307,9 +306,16 @@ TEST(DisplayTest, OnTwoRowsOfTwentyClearsFillsAndBlanksColumnByColumn) {
 TEST(DisplayTest, OnOneCellAndOnADisplayWithoutSize) {
     double progress = 0;
     const std::vector<std::string> one = displaySteps("1", "1", &progress);
-    const std::vector<std::string> expectedOne = {
-        "+++", "gP 61", "gP 62", "dTA 1\t1\t" + std::string(50, ' '), cell(1, 1, '\xFF'), "***",
-        cell(1, 1, ' '), "***", "dTA 0\t0\t", "---"};
+    const std::vector<std::string> expectedOne = {"+++",
+                                                  "gP 61",
+                                                  "gP 62",
+                                                  "dTA 1\t1\t" + std::string(50, ' '),
+                                                  cell(1, 1, '\xFF'),
+                                                  "***",
+                                                  cell(1, 1, ' '),
+                                                  "***",
+                                                  "dTA 0\t0\t",
+                                                  "---"};
     EXPECT_EQ(one, expectedOne);
     EXPECT_DOUBLE_EQ(progress, 100.0);
 

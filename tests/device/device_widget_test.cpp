@@ -19,9 +19,9 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -52,7 +52,9 @@ void click(QWidget* page, int id) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-std::string text(QWidget* page, int id) { return child<QLineEdit>(page, id)->text().toStdString(); }
+std::string text(QWidget* page, int id) {
+    return child<QLineEdit>(page, id)->text().toStdString();
+}
 
 bool logged(const SimProcess& sim, const std::string& line) {
     const auto log = sim.commandsLog();
@@ -450,10 +452,10 @@ struct SelectionState {
 };
 
 void reach(ClosingsPage& page, SelectionState state) {
-    click(&page, (state.remembered & 0xF0) == 0x10 ? closings_page::kInterval
-                                                   : closings_page::kSummary);
-    click(&page, (state.remembered & 0x0F) == 0x02 ? closings_page::kByNumber
-                                                   : closings_page::kByDate);
+    click(&page,
+          (state.remembered & 0xF0) == 0x10 ? closings_page::kInterval : closings_page::kSummary);
+    click(&page,
+          (state.remembered & 0x0F) == 0x02 ? closings_page::kByNumber : closings_page::kByDate);
     if (state.overview)
         click(&page, closings_page::kOverview);
 }
@@ -467,9 +469,12 @@ struct Shown {
 Shown shownOn(ClosingsPage& page) {
     auto checked = [&](int id) { return child<QAbstractButton>(&page, id)->isChecked(); };
     auto enabled = [&](int id) { return child<QWidget>(&page, id)->isEnabled(); };
-    return {checked(closings_page::kOverview), checked(closings_page::kInterval),
-            checked(closings_page::kSummary),  checked(closings_page::kByNumber),
-            checked(closings_page::kByDate),   enabled(closings_page::kByNumber),
+    return {checked(closings_page::kOverview),
+            checked(closings_page::kInterval),
+            checked(closings_page::kSummary),
+            checked(closings_page::kByNumber),
+            checked(closings_page::kByDate),
+            enabled(closings_page::kByNumber),
             enabled(closings_page::kFirstNumber) && enabled(closings_page::kLastNumber),
             enabled(closings_page::kFirstDate) && enabled(closings_page::kLastDate),
             enabled(closings_page::kDetailed)};

@@ -26,19 +26,17 @@ class JobHarness {
 public:
     explicit JobHarness(const std::string& address = "fake-printer") {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("device_test_" + std::to_string(::getpid()) + "_" +
-                   std::to_string(counter()++));
+                  ("device_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
         std::filesystem::create_directories(folder_);
         settings::setStoreFolder(folder_);
         settings::setConnectionType(2);
         settings::setNetworkAddress(address.c_str());
-        previous_ = setMessagePresenter(
-            [this](WindowHandle, const std::string& title, const std::string& text,
-                   unsigned style) {
-                std::lock_guard lock(mutex_);
-                messages_.push_back({title, text});
-                return static_cast<int>((style & 0x0F) == kMbYesNo ? kIdYes : kIdOk);
-            });
+        previous_ = setMessagePresenter([this](WindowHandle, const std::string& title,
+                                               const std::string& text, unsigned style) {
+            std::lock_guard lock(mutex_);
+            messages_.push_back({title, text});
+            return static_cast<int>((style & 0x0F) == kMbYesNo ? kIdYes : kIdOk);
+        });
     }
     ~JobHarness() {
         setMessagePresenter(previous_);
