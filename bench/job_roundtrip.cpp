@@ -5,8 +5,8 @@
 //    own cost (locking, clearing, no wait for the dialog).
 // 2. A 1000-line job through RunJob (one RunBatch per line, as the journal
 //    jobs do), tervocomm and tervo-sim over loopback, beside 1000 bare
-//    library round trips of the same command in the same run. Prints the
-//    ratio (the goal is at most 1.3).
+//    library round trips of the same command, taking turns in the same run.
+//    The counter "ratio" is job / bare (the goal is at most 1.3).
 
 #include "fake_printer.h"
 #include "link/batch.h"
@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -79,27 +81,6 @@ struct SimRun {
     SimRun() { sim.start(); }
 };
 SimRun* gSim = nullptr;
-
-void BM_SimBareRoundTrips(benchmark::State& state) {
-    TervoLink* link = tervo_open_ethernet(gSim->sim.tcpAddress().c_str());
-    if (link == nullptr) {
-        state.SkipWithError("cannot open the link to tervo-sim");
-        return;
-    }
-    for (auto _ : state)
-        for (int i = 0; i < kLines; ++i) {
-            tervo_send_command(link, "gP", "1");
-            tervo_read_response(link, gAnswer, sizeof gAnswer);
-        }
-    tervo_close(link);
-}
-// The machine is shared: medians of several runs make the ratio steadier.
-BENCHMARK(BM_SimBareRoundTrips)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
 int gJobLines = kLines;
 
 void thousandLineJob(void*) {
@@ -116,47 +97,73 @@ void thousandLineJob(void*) {
     parvel::UnlockJobState();
 }
 
-void BM_SimJobThroughRunJob(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double bareRoundTrips(TervoLink* link) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kLines; ++i) {
+        tervo_send_command(link, "gP", "1");
+        tervo_read_response(link, gAnswer, sizeof gAnswer);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double jobThroughRunJob() {
+    const auto start = Clock::now();
+    parvel::GetJobState().jobCode = kBenchJob;
+    parvel::RunJob(nullptr);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The job and the bare round trips take turns in every iteration, so that a
+// machine busy with other work slows both alike. range(0): lines of the job;
+// with 0 it shows what a job costs around its lines (link, threads, ticks).
+void BM_SimJobBesideBareRoundTrips(benchmark::State& state) {
     gJobLines = static_cast<int>(state.range(0));
     const auto folder = useSettingsFolder(gSim->sim.tcpAddress());
     parvel::overrideJob({kBenchJob, thousandLineJob});
+    double bare = 0;
+    double job = 0;
     for (auto _ : state) {
-        parvel::GetJobState().jobCode = kBenchJob;
-        parvel::RunJob(nullptr);
+        // Closed while the job runs: the printer serves one link at a time.
+        TervoLink* link = tervo_open_ethernet(gSim->sim.tcpAddress().c_str());
+        if (link == nullptr) {
+            state.SkipWithError("cannot open the link to tervo-sim");
+            break;
+        }
+        bare += bareRoundTrips(link);
+        tervo_close(link);
+        job += jobThroughRunJob();
         if (parvel::jobState().resultCode != 0) {
             state.SkipWithError("the job failed");
             break;
         }
     }
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["job_ms"] = 1000 * job / n;
+    state.counters["ratio"] = bare > 0 ? job / bare : 0;
     parvel::clearJobOverrides();
     parvel::settings::setStoreFolder({});
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_SimJobThroughRunJob)
-    ->Arg(0) // what a job costs around its lines: link, dialog ticks, threads
+BENCHMARK(BM_SimJobBesideBareRoundTrips)
+    ->Arg(0)
     ->Arg(kLines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->MinTime(3.0);
 
-// Keeps the per-iteration times (medians where repeated) for the ratios.
+// Prints the ratio of the one-entry batch to the bare fake call.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
             const std::string name = run.benchmark_name();
-            const double seconds = run.GetAdjustedRealTime();
-            if (name.find("BM_SimBareRoundTrips") == 0)
-                bare_ = seconds;
-            if (name.find("BM_SimJobThroughRunJob/" + std::to_string(kLines) + "/") == 0)
-                job_ = seconds;
             if (name.find("BM_FakeBareCall") == 0)
-                fakeBare_ = seconds;
+                fakeBare_ = run.GetAdjustedRealTime();
             if (name.find("BM_FakeRunBatchOneEntry") == 0)
-                fakeBatch_ = seconds;
+                fakeBatch_ = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -164,14 +171,10 @@ public:
         ConsoleReporter::Finalize();
         if (fakeBare_ > 0 && fakeBatch_ > 0)
             std::printf("one-entry RunBatch / bare fake call: %.2f\n", fakeBatch_ / fakeBare_);
-        if (bare_ > 0 && job_ > 0)
-            std::printf(
-                "1000-line job through RunJob / 1000 bare round trips: %.2f (goal <= 1.3)\n",
-                job_ / bare_);
     }
 
 private:
-    double bare_ = 0, job_ = 0, fakeBare_ = 0, fakeBatch_ = 0;
+    double fakeBare_ = 0, fakeBatch_ = 0;
 };
 
 } // namespace

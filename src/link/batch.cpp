@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -31,6 +32,8 @@ std::mutex& jobStateMutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+std::condition_variable dialogReadyChanged;
 
 // Keeps the abort call and the close of a link apart: the abort thread must
 // never hand the library a handle that close has already released.
@@ -107,21 +110,24 @@ void appendPrinterDetails(JobState& state) {
 
 void LockJobState() { jobStateMutex().lock(); }
 void UnlockJobState() { jobStateMutex().unlock(); }
+void notifyDialogReady() { dialogReadyChanged.notify_all(); }
 
 void RunBatch(CommandEntry* entries, int count, int ownsProgress) {
     JobState& state = jobState();
     const CommApi& api = commApi();
 
-    // A batch started while the dialog is already up pays no wait.
+    // A batch started while the dialog is already up pays no wait; one that
+    // waits is woken by the dialog's first tick, and looks again every 10 ms.
     int closeOnFailure = 1;
-    for (;;) {
-        LockJobState();
-        const int ready = state.dialogReady;
-        closeOnFailure = state.closeOnFailure;
-        UnlockJobState();
-        if (ready != 0)
-            break;
-        std::this_thread::sleep_for(kDialogPoll);
+    {
+        std::unique_lock lock(jobStateMutex());
+        for (;;) {
+            const int ready = state.dialogReady;
+            closeOnFailure = state.closeOnFailure;
+            if (ready != 0)
+                break;
+            dialogReadyChanged.wait_for(lock, kDialogPoll);
+        }
     }
 
     if (ownsProgress == 1) {

@@ -27,6 +27,10 @@ void ExtractField(const char* source, char* destination, unsigned destinationSiz
 void LockJobState();
 void UnlockJobState();
 
+// Called right after dialogReady was set to 1 (under the lock): a batch that
+// waits for the dialog starts at once instead of at its next 10 ms poll.
+void notifyDialogReady();
+
 // Body of the short-lived thread started by each press of the cancel button.
 void AbortThread();
 

@@ -7,6 +7,7 @@
 #include "text/cp1250.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -30,14 +31,28 @@ std::vector<std::thread> abortThreads;
 
 constexpr auto kTick = std::chrono::milliseconds(10);
 
-// Without a user interface the dialog's logic ticks right here.
+// Without a user interface the dialog's logic ticks right here: at once,
+// then every 10 ms or when the worker has ended.
 int runHeadlessDialog(WindowHandle owner) {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    setProgressDialogWaker([&] {
+        std::lock_guard lock(mutex);
+        wake = true;
+        woken.notify_one();
+    });
     bool ended = false;
     ProgressTicker ticker(owner, [&ended] { ended = true; });
-    while (!ended) {
-        std::this_thread::sleep_for(kTick);
+    for (;;) {
         ticker.tick();
+        if (ended)
+            break;
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, kTick, [&] { return wake; });
+        wake = false;
     }
+    setProgressDialogWaker(nullptr);
     return 0;
 }
 
@@ -129,6 +144,7 @@ int RunJob(WindowHandle window) {
         worker = std::thread([body = row->worker, argument, &workerEnded] {
             body(argument);
             workerEnded = true;
+            wakeProgressDialog();
         });
     } else {
         LockJobState();
@@ -153,6 +169,7 @@ int RunJob(WindowHandle window) {
         LockJobState();
         state.cancelRequested = 1;
         state.dialogReady = 1;
+        notifyDialogReady();
         UnlockJobState();
         returned = ShowMessage(window, cpText("Chyba"),
                                cpText("Vznikla chyba pri vytváraní dialogu!"), 3002,

@@ -22,6 +22,7 @@ class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ProgressDialog(QWidget* owner);
+    ~ProgressDialog() override;
 
     void done(int result) override;
 
@@ -34,6 +35,8 @@ private:
     // Single shot, started again at the end of each tick: no tick runs while
     // a message box of the previous one is open.
     QTimer timer_;
+    bool ticking_ = false; // a tick's message box is open
+    bool ended_ = false;
 };
 
 } // namespace parvel

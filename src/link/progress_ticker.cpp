@@ -5,8 +5,27 @@
 #include "text/cp1250.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace parvel {
+
+namespace {
+std::mutex wakerMutex;
+std::function<void()> dialogWaker;
+} // namespace
+
+void setProgressDialogWaker(std::function<void()> waker) {
+    std::lock_guard lock(wakerMutex);
+    dialogWaker = std::move(waker);
+}
+
+// Under the mutex, so that a dialog that removes its waker on closing is
+// never called afterwards.
+void wakeProgressDialog() {
+    std::lock_guard lock(wakerMutex);
+    if (dialogWaker)
+        dialogWaker();
+}
 
 TickPlan planTick(const TickSnapshot& s, int quiet, int bounce, std::int32_t& direction) {
     TickPlan plan;
@@ -83,6 +102,7 @@ TickPlan ProgressTicker::tick() {
     LockJobState();
     s.resultCode = state.resultCode;
     state.dialogReady = 1;
+    notifyDialogReady();
     s.cancelled = state.cancelRequested == 1 && state.cancelAcknowledged == 1;
     s.badSettings = state.settingsInvalid == 1;
     s.progress = state.progress;

@@ -56,4 +56,10 @@ private:
     std::function<void()> endDialog_;
 };
 
+// The running progress dialog installs a waker while it is open; the engine
+// calls it when the worker has ended, so that the dialog's next tick comes at
+// once instead of up to 10 ms later. The waker must not tick synchronously.
+void setProgressDialogWaker(std::function<void()> waker);
+void wakeProgressDialog();
+
 } // namespace parvel
