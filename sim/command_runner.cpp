@@ -20,6 +20,25 @@ void CommandRunner::submit(std::string command, std::string arguments, Done done
     cv_.notify_one();
 }
 
+bool CommandRunner::tryRunNow(std::string_view command, std::string_view arguments,
+                              CommandResult& result) {
+    if (delay_.count() > 0 || dispatcher_.mayTakeLong(command))
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || executing_ || !jobs_.empty())
+            return false;
+        executing_ = true;
+    }
+    result = dispatcher_.execute(command, arguments);
+    {
+        std::lock_guard lock(mutex_);
+        executing_ = false;
+    }
+    cv_.notify_one();
+    return true;
+}
+
 void CommandRunner::stop() {
     {
         std::lock_guard lock(mutex_);
@@ -37,15 +56,20 @@ void CommandRunner::loop() {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            cv_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && !executing_); });
             if (stopping_)
                 return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            executing_ = true;
         }
         if (delay_.count() > 0 && !printer_.wait(delay_))
             return;
         CommandResult result = dispatcher_.execute(job.command, job.arguments);
+        {
+            std::lock_guard lock(mutex_);
+            executing_ = false;
+        }
         job.done(std::move(result));
     }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace tervo::sim {
@@ -28,6 +29,10 @@ public:
     // `done` is called on the runner thread; it must hand the result over to
     // the caller's own thread.
     void submit(std::string command, std::string arguments, Done done);
+    // Runs a quick command on the calling thread when the printer is idle
+    // (nothing running or queued, no --delay-ms); false when it must be
+    // submitted instead.
+    bool tryRunNow(std::string_view command, std::string_view arguments, CommandResult& result);
     // Lets the running command end early, drops the queue and joins the thread.
     void stop();
 
@@ -45,6 +50,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Job> jobs_;
+    bool executing_ = false; // a command runs, on either thread
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -39,7 +39,7 @@ CommandResult sleepFor(Printer& printer, const CommandArgs& args) {
 const CommandGroup kGroup([](CommandTable& table) {
     table.add("ECHO", echo);
     table.add("FILL", fillResponse);
-    table.add("SLEEP", sleepFor);
+    table.addSlow("SLEEP", sleepFor);
 });
 
 } // namespace

@@ -33,12 +33,16 @@ bool readsErrorReport(std::string_view command, std::string_view arguments) {
 } // namespace
 
 void CommandTable::add(std::string name, CommandHandler handler) {
-    handlers_[std::move(name)] = std::move(handler);
+    commands_[std::move(name)] = {std::move(handler), false};
 }
 
-const CommandHandler* CommandTable::find(std::string_view name) const {
-    auto it = handlers_.find(name);
-    return it == handlers_.end() ? nullptr : &it->second;
+void CommandTable::addSlow(std::string name, CommandHandler handler) {
+    commands_[std::move(name)] = {std::move(handler), true};
+}
+
+const CommandSpec* CommandTable::find(std::string_view name) const {
+    auto it = commands_.find(name);
+    return it == commands_.end() ? nullptr : &it->second;
 }
 
 CommandGroup::CommandGroup(void (*registerCommands)(CommandTable&)) {
@@ -68,17 +72,24 @@ CommandResult Dispatcher::execute(std::string_view command, std::string_view arg
     return result;
 }
 
+bool Dispatcher::mayTakeLong(std::string_view command) const {
+    if (failures_.count(command))
+        return false;
+    const CommandSpec* spec = table_.find(command);
+    return spec && spec->mayTakeLong;
+}
+
 CommandResult Dispatcher::run(std::string_view command, std::string_view arguments) {
     if (auto it = failures_.find(command); it != failures_.end())
         return fail(it->second);
-    const CommandHandler* handler = table_.find(command);
-    if (!handler)
+    const CommandSpec* spec = table_.find(command);
+    if (!spec)
         return fail(kUnknownCommand);
 
     const CommandArgs args{arguments, splitAtTabs(arguments)};
     try {
         Transaction tx(printer_.db());
-        CommandResult result = (*handler)(printer_, args);
+        CommandResult result = spec->handler(printer_, args);
         tx.commit();
         return result;
     } catch (const std::exception& e) {

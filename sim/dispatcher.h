@@ -52,14 +52,24 @@ inline CommandResult fail(int code, std::string errorTextUtf8 = {}, std::uint32_
 
 using CommandHandler = std::function<CommandResult(Printer&, const CommandArgs&)>;
 
+struct CommandSpec {
+    CommandHandler handler;
+    // A command that may keep the printer busy for a noticeable time (it waits,
+    // or works through much data) runs on the command thread so that the link
+    // can send BUSY meanwhile. A quick one runs straight away on the link's
+    // thread when the printer is idle, which keeps a round trip short.
+    bool mayTakeLong = false;
+};
+
 class CommandTable {
 public:
     // Command names are case-sensitive; a second add of a name replaces the first.
     void add(std::string name, CommandHandler handler);
-    const CommandHandler* find(std::string_view name) const;
+    void addSlow(std::string name, CommandHandler handler);
+    const CommandSpec* find(std::string_view name) const;
 
 private:
-    std::map<std::string, CommandHandler, std::less<>> handlers_;
+    std::map<std::string, CommandSpec, std::less<>> commands_;
 };
 
 // Registers a group of commands at start-up (see the top of this file).
@@ -78,6 +88,7 @@ public:
 
     // Logs, runs and commits one command, then updates parameters 27/17.
     CommandResult execute(std::string_view command, std::string_view arguments);
+    bool mayTakeLong(std::string_view command) const;
 
 private:
     CommandResult run(std::string_view command, std::string_view arguments);

@@ -91,6 +91,15 @@ void LinkSession::handleCommand(const wire::Frame& frame) {
         sendFrame(wire::FrameType::Response, frame.seq, lastResponse_);
         return;
     }
+    if (running_.empty()) {
+        CommandResult result;
+        if (runner_.tryRunNow(command, arguments, result)) {
+            lastSeq_ = frame.seq;
+            lastResponse_ = wire::responsePayload(result.code, result.text);
+            sendFrame(wire::FrameType::Response, frame.seq, lastResponse_);
+            return;
+        }
+    }
     running_.push_back(frame.seq);
     if (running_.size() == 1)
         scheduleBusy();
