@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -76,34 +76,32 @@ bool isZeroCode(std::string_view value) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// After a printer's own error its parameters 27 and 17 say more. Both queries
-// go straight to the library so that progress and resultCode stay as they are.
-void appendPrinterDetails(JobState& state) {
+// Reads one error parameter of the printer straight from the library, so
+// that progress and resultCode stay as they are, and appends its value after
+// `label` unless it says "no error".
+void appendPrinterDetail(JobState& state, char (&detail)[kDetailSize], const char* parameter,
+                         const char* label, bool skipEmpty) {
     const CommApi& api = commApi();
-    char detail[kDetailSize];
+    if (api.sendCommand(LinkHandle, "gP", parameter) != 0)
+        return;
+    LockJobState();
+    // A failed read leaves nothing behind that could pass for this answer.
+    std::memset(detail, 0, sizeof detail);
+    if (api.readResponse(LinkHandle, detail, sizeof detail) < 0)
+        std::memset(detail, 0, sizeof detail);
+    detail[sizeof detail - 1] = '\0';
     std::string_view value;
+    if (valueOf(detail, value) && !(skipEmpty && value.empty()) && !isZeroCode(value))
+        appendErrorText(state, label, value);
+    UnlockJobState();
+}
 
-    if (api.sendCommand(LinkHandle, "gP", "27") == 0) {
-        LockJobState();
-        std::memset(detail, 0, sizeof detail);
-        // A failed read leaves nothing behind that could pass for the answer.
-        if (api.readResponse(LinkHandle, detail, sizeof detail) < 0)
-            std::memset(detail, 0, sizeof detail);
-        detail[sizeof detail - 1] = '\0';
-        if (valueOf(detail, value) && !isZeroCode(value))
-            appendErrorText(state, cpText("\nRozšírený kód chyby : "), value);
-        UnlockJobState();
-    }
-    if (api.sendCommand(LinkHandle, "gP", "17") == 0) {
-        LockJobState();
-        std::memset(detail, 0, sizeof detail);
-        if (api.readResponse(LinkHandle, detail, sizeof detail) < 0)
-            std::memset(detail, 0, sizeof detail);
-        detail[sizeof detail - 1] = '\0';
-        if (valueOf(detail, value) && !value.empty() && !isZeroCode(value))
-            appendErrorText(state, cpText("\nRozšírený text chyby : "), value);
-        UnlockJobState();
-    }
+// After a printer's own error its parameters 27 (ErrorExtension) and 17
+// (ErrorString) say more.
+void appendPrinterDetails(JobState& state) {
+    char detail[kDetailSize] = {};
+    appendPrinterDetail(state, detail, "27", cpText("\nRozšírený kód chyby : "), false);
+    appendPrinterDetail(state, detail, "17", cpText("\nRozšírený text chyby : "), true);
 }
 
 } // namespace
