@@ -39,7 +39,8 @@ void failingJob(void*) {
 }
 
 TEST_F(JobEngineTest, UnsupportedCodesReportMinusOneAndStartNothing) {
-    for (int code : {60, 0, -3, 65, 10 /* in the table, not built yet */}) {
+    overrideJob({kTestJob, nullptr}); // a row whose worker is not built yet
+    for (int code : {60, 0, -3, 65, kTestJob}) {
         SCOPED_TRACE(code);
         const auto before = messages().size();
         EXPECT_EQ(run(nullptr, code), 0);
