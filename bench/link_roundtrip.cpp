@@ -1,7 +1,11 @@
 // The round trip of "gP" "1" through tervocomm to tervo-sim over loopback,
 // beside its floor: a plain TCP request and answer of the same sizes between
 // two sockets of this process, measured in the same run. Prints both and
-// their ratio (the goal is at most 1.5).
+// their ratio (the goal is at most 1.5), and, to tell the library's share from
+// the printer's, the same frames sent to tervo-sim from a bare socket.
+//
+// Repetitions are interleaved at random and the medians compared, so that a
+// busy machine slows all of them alike.
 
 #include "sim_process.h"
 #include "wire/frame.h"
@@ -23,7 +27,7 @@
 
 namespace {
 
-TervoLink* gLink = nullptr;
+parvel::test::SimProcess* gSim = nullptr;
 std::size_t gRequestSize = 0;  // the COMMAND frame of "gP" "1"
 std::size_t gResponseSize = 0; // the RESPONSE frame that answers it
 
@@ -96,14 +100,57 @@ private:
 };
 
 void BM_TervocommRoundTrip(benchmark::State& state) {
+    // tervo-sim serves one link at a time: each benchmark holds it only while it runs.
+    TervoLink* link = tervo_open_ethernet(gSim->tcpAddress().c_str());
     char buffer[TERVO_MAX_RESPONSE + 1];
     for (auto _ : state) {
-        if (tervo_send_command(gLink, "gP", "1") != TERVO_OK ||
-            tervo_read_response(gLink, buffer, sizeof buffer) < 0) {
-            state.SkipWithError("gP 1 failed");
+        if (tervo_send_command(link, "gP", "1") != TERVO_OK ||
+            tervo_read_response(link, buffer, sizeof buffer) < 0) {
+            state.SkipWithError("gP 1 through tervocomm failed");
             break;
         }
     }
+    tervo_close(link);
+}
+
+// The COMMAND frame written and the RESPONSE frame read on a blocking socket.
+void BM_RawFramesToSim(benchmark::State& state) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<unsigned short>(gSim->port()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        state.SkipWithError("connect to tervo-sim failed");
+        return;
+    }
+    noDelay(fd);
+    using namespace tervo::wire;
+    tervo::wire::Decoder decoder;
+    char buffer[4096];
+    auto exchange = [&](const Frame& frame) {
+        const std::string bytes = encode(frame);
+        if (!writeFull(fd, bytes.data(), bytes.size()))
+            return false;
+        for (;;) {
+            if (auto event = decoder.next())
+                return event->kind == DecodeEvent::Decoded && event->frame.seq == frame.seq;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            decoder.feed(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    bool ok = exchange({0, FrameType::Hello, 0, "bnch"});
+    std::uint8_t seq = 0;
+    for (auto _ : state) {
+        seq = seq == 255 ? 1 : seq + 1;
+        if (!ok || !(ok = exchange({0, FrameType::Command, seq, commandPayload("gP", "1")}))) {
+            state.SkipWithError("raw exchange with tervo-sim failed");
+            break;
+        }
+    }
+    ::close(fd);
 }
 
 void BM_PlainTcpRoundTrip(benchmark::State& state) {
@@ -119,19 +166,23 @@ void BM_PlainTcpRoundTrip(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_TervocommRoundTrip)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PlainTcpRoundTrip)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TervocommRoundTrip)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_RawFramesToSim)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_PlainTcpRoundTrip)->UseRealTime()->MinTime(0.5);
 
-// Keeps each benchmark's time per round trip for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps the median time per round trip of each benchmark (or its only run).
+class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                nanoseconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() *
-                    benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
+                continue;
+            if (median || !nanoseconds.count(run.run_name.function_name))
+                nanoseconds[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) *
+                    1e9;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;
@@ -140,39 +191,50 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Unless told otherwise: 5 repetitions of each, interleaved at random.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (argc == 1)
+        args.insert(args.end(), {repetitions, interleave, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+
     parvel::test::SimProcess sim;
     sim.start();
-    gLink = tervo_open_ethernet(sim.tcpAddress().c_str());
-    if (gLink == nullptr) {
-        std::fprintf(stderr, "cannot open the link to tervo-sim: %d\n", tervo_last_open_error(0));
+    gSim = &sim;
+
+    // The floor moves the same bytes as the framed exchange does.
+    TervoLink* link = tervo_open_ethernet(sim.tcpAddress().c_str());
+    char text[TERVO_MAX_RESPONSE + 1];
+    if (link == nullptr || tervo_send_command(link, "gP", "1") != TERVO_OK) {
+        std::fprintf(stderr, "no answer from tervo-sim\n");
         return 1;
     }
-    // The floor moves the same bytes as the framed exchange does.
-    char text[TERVO_MAX_RESPONSE + 1];
-    if (tervo_send_command(gLink, "gP", "1") != TERVO_OK)
-        return 1;
-    const int length = tervo_read_response(gLink, text, sizeof text);
-    gRequestSize = tervo::wire::encode({0, tervo::wire::FrameType::Command, 1,
-                                        tervo::wire::commandPayload("gP", "1")})
-                       .size();
+    const int length = tervo_read_response(link, text, sizeof text);
+    tervo_close(link);
+    using namespace tervo::wire;
+    gRequestSize = encode({0, FrameType::Command, 1, commandPayload("gP", "1")}).size();
     gResponseSize =
-        tervo::wire::encode({2, tervo::wire::FrameType::Response, 1,
-                             tervo::wire::responsePayload(0, {text, std::size_t(length)})})
-            .size();
+        encode({2, FrameType::Response, 1, responsePayload(0, {text, std::size_t(length)})}).size();
 
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    tervo_close(gLink);
 
-    const double viaLibrary =
-        reporter.nanoseconds["BM_TervocommRoundTrip/min_time:2.000/real_time"];
-    const double floor = reporter.nanoseconds["BM_PlainTcpRoundTrip/min_time:2.000/real_time"];
+    const double viaLibrary = reporter.nanoseconds["BM_TervocommRoundTrip"];
+    const double raw = reporter.nanoseconds["BM_RawFramesToSim"];
+    const double floor = reporter.nanoseconds["BM_PlainTcpRoundTrip"];
     if (viaLibrary > 0 && floor > 0)
-        std::printf(
-            "\nround trip of \"gP\" \"1\" (%zu + %zu bytes): tervocomm + tervo-sim %.1f us, "
-            "plain TCP %.1f us, ratio %.2f (goal <= 1.5)\n",
-            gRequestSize, gResponseSize, viaLibrary / 1000, floor / 1000, viaLibrary / floor);
+        std::printf("\nround trip of \"gP\" \"1\" (%zu + %zu bytes), medians:\n"
+                    "  tervocomm + tervo-sim   %8.1f us\n"
+                    "  plain TCP (the floor)   %8.1f us\n"
+                    "  ratio                   %8.2f   (goal <= 1.5)\n",
+                    gRequestSize, gResponseSize, viaLibrary / 1000, floor / 1000,
+                    viaLibrary / floor);
+    if (raw > 0 && floor > 0)
+        std::printf("  bare frames to tervo-sim %7.1f us, ratio %.2f: the printer's share\n",
+                    raw / 1000, raw / floor);
     return 0;
 }
