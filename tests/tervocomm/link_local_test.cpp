@@ -138,6 +138,18 @@ TEST(LinkOpen, ConnectionRefused) {
     EXPECT_EQ(tervo_last_open_error(0), TERVO_E_CONN_REFUSED);
 }
 
+TEST(LinkOpen, HostNamesAndIpv6Literals) {
+    MutePrinter printer(MutePrinter::HelloOnly);
+    TervoLink* link = tervo_open_ethernet(("localhost:" + std::to_string(printer.port())).c_str());
+    ASSERT_NE(link, nullptr) << tervo_last_open_error(0);
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+
+    // Nothing listens on [::1] at that port: the refusal shows the literal was used.
+    const std::string v6 = "[::1]:" + std::to_string(printer.port());
+    EXPECT_EQ(tervo_open_ethernet(v6.c_str()), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_CONN_REFUSED);
+}
+
 TEST(LinkOpen, HostNotFound) {
     // The empty label makes the resolver refuse the name itself, so no query
     // leaves the machine (a name under .invalid would still be sent to DNS).
