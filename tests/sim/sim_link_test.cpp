@@ -146,6 +146,26 @@ TEST_P(SimLink, MemorySurvivesRestartButErrorReportDoesNot) {
 INSTANTIATE_TEST_SUITE_P(Both, SimLink, testing::Values(Transport::Tcp, Transport::Serial),
                          transportName);
 
+TEST(SimTcp, SecondClientIsServedWhenTheFirstLeaves) {
+    SimProcess sim;
+    sim.start();
+    FrameClient first, second;
+    ASSERT_TRUE(first.connectTcp(sim.port()));
+    ASSERT_TRUE(first.hello(1));
+    ASSERT_TRUE(second.connectTcp(sim.port())); // waits in the backlog
+    second.send(FrameType::Hello, 0, "WAIT");
+    EXPECT_FALSE(second.receive(std::chrono::milliseconds(300)));
+    EXPECT_EQ(first.command("ECHO", "first")->text, "first");
+
+    first.close();
+    const auto ack = second.receive();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->frame.type, FrameType::HelloAck);
+    EXPECT_EQ(ack->frame.payload, "WAIT");
+    EXPECT_EQ(second.command("ECHO", "second")->text, "second");
+    EXPECT_EQ(sim.stop(), 0);
+}
+
 struct Refusal {
     const char* command;
     const char* arguments;
