@@ -100,7 +100,7 @@ void appendStatusMeaning(StatusField field, char* text) {
     const std::string_view meaning = statusMeaning(field, text);
     const std::size_t room = kStatusFieldSize - 1 - used;
     const std::size_t length = meaning.size() < room ? meaning.size() : room;
-    std::memcpy(text + used, meaning.data(), length);
+    meaning.copy(text + used, length);
     text[used + length] = '\0';
 }
 
