@@ -156,6 +156,7 @@ bool GeneralPage::readIdentification() {
     identification_[2]->setText(fieldText(id.protocolVersion, sizeof id.protocolVersion));
     identification_[3]->setText(fieldText(id.firmwareVersion, sizeof id.firmwareVersion));
     identification_[4]->setText(fieldText(id.serialNumber, sizeof id.serialNumber));
+    lockSerialNumber();
     return true;
 }
 

@@ -61,13 +61,22 @@ bool logged(const SimProcess& sim, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-// A printer answered "unknown command": this virtual printer does not have
-// the command yet, so the test has nothing to check.
-bool simLacksCommand(const JobHarness& harness) {
-    for (const auto& message : harness.messages())
-        if (message.title == "Chyba 1")
-            return true;
-    return false;
+// Sends raw commands to the printer at `address`; false at the first failure.
+bool sendDirect(const std::string& address,
+                const std::vector<std::pair<const char*, const char*>>& commands) {
+    TervoLink* link = tervo_open_ethernet(address.c_str());
+    if (link == nullptr)
+        return false;
+    bool ok = true;
+    for (const auto& [command, arguments] : commands) {
+        if (tervo_send_command(link, command, arguments) != 0) {
+            ADD_FAILURE() << command << " refused";
+            ok = false;
+            break;
+        }
+    }
+    tervo_close(link);
+    return ok;
 }
 
 // Pages against the virtual printer.
@@ -119,21 +128,14 @@ TEST_F(SimPageTest, GeneralPageReadsTheIdentification) {
 
 TEST_F(SimPageTest, SettingTheClockKeepsThePrintersDateAndTakesThePcsHourAndMinute) {
     startSim();
+    ASSERT_TRUE(sendDirect(sim->tcpAddress(), {{"SIMCLOCK", "071220260930"}}));
     setLocalClock([] { return LocalDateTime{2031, 5, 6, 14, 5, 42}; });
     GeneralPage page;
     click(&page, general_page::kSetClock);
     setLocalClock({});
-    if (simLacksCommand(*harness))
-        GTEST_SKIP() << "tervo-sim has no clock commands yet";
-    ASSERT_TRUE(harness->messages().empty());
-    const auto log = sim->commandsLog();
-    const auto sd = std::find_if(log.begin(), log.end(),
-                                 [](const std::string& l) { return l.rfind("sD\t", 0) == 0; });
-    ASSERT_NE(sd, log.end());
-    // The printer's own date (not the PC's 06052031), then 14:05.
-    ASSERT_EQ(sd->size(), 3u + 12u);
-    EXPECT_NE(sd->substr(3, 8), "06052031");
-    EXPECT_EQ(sd->substr(11), "1405");
+    EXPECT_TRUE(harness->messages().empty());
+    // The printer's date, not the PC's, with the PC's hour and minute.
+    EXPECT_TRUE(logged(*sim, "sD\t071220261405"));
     EXPECT_TRUE(logged(*sim, "dTA\t0\\t0\\t"));
 }
 
@@ -142,8 +144,6 @@ TEST_F(SimPageTest, GeneralPageTestButtonsReachThePrinter) {
     GeneralPage page;
     click(&page, general_page::kBeep);
     click(&page, general_page::kPrintTest);
-    if (simLacksCommand(*harness))
-        GTEST_SKIP() << "tervo-sim has no test commands yet";
     EXPECT_TRUE(harness->messages().empty());
     EXPECT_EQ(sim->executedCount("sI"), 1);
     EXPECT_EQ(sim->executedCount("pN"), 10);
@@ -154,8 +154,6 @@ TEST_F(SimPageTest, DisplayTestWritesEveryCellAndLeavesTheDisplayBlank) {
     startSim();
     GeneralPage page;
     click(&page, general_page::kDisplayTest);
-    if (simLacksCommand(*harness))
-        GTEST_SKIP() << "tervo-sim has no display yet";
     EXPECT_TRUE(harness->messages().empty());
     // 2 x 20: two row clearings, 40 full cells, 40 blanks, the reset.
     EXPECT_EQ(sim->executedCount("dTA"), 2 + 40 + 40 + 1);
@@ -171,8 +169,6 @@ TEST_F(SimPageTest, ReportByDatesIsPolledToTheEnd) {
     child<QDateEdit>(&page, closings_page::kFirstDate)->setDate(QDate(2026, 3, 1));
     child<QDateEdit>(&page, closings_page::kLastDate)->setDate(QDate(2026, 3, 3));
     click(&page, closings_page::kPrint);
-    if (simLacksCommand(*harness))
-        GTEST_SKIP() << "tervo-sim has no reports yet";
     EXPECT_TRUE(logged(*sim, "pR\t2\\t2\\t010320260000\\t030320262359"));
     EXPECT_GE(sim->executedCount("oP"), 1);
     EXPECT_EQ(sim->executedCount("cR"), 0);
@@ -203,8 +199,6 @@ TEST_F(SimPageTest, ReportCancelledWhilePollingIsCancelledOnThePrinter) {
     presser.start(20);
     click(&page, closings_page::kPrint);
     presser.stop();
-    if (simLacksCommand(*harness))
-        GTEST_SKIP() << "tervo-sim has no reports yet";
     ASSERT_TRUE(pressed);
     EXPECT_TRUE(logged(*sim, "pR\t1\\t3\\t1\\t25"));
     EXPECT_EQ(sim->executedCount("cR"), 1);
@@ -212,24 +206,6 @@ TEST_F(SimPageTest, ReportCancelledWhilePollingIsCancelledOnThePrinter) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].title, "Upozornenie 3009");
     EXPECT_EQ(messages.size(), 1u);
-}
-
-// Sends raw commands to the printer at `address`; false at the first failure.
-bool sendDirect(const std::string& address,
-                const std::vector<std::pair<const char*, const char*>>& commands) {
-    TervoLink* link = tervo_open_ethernet(address.c_str());
-    if (link == nullptr)
-        return false;
-    bool ok = true;
-    for (const auto& [command, arguments] : commands) {
-        if (tervo_send_command(link, command, arguments) != 0) {
-            ADD_FAILURE() << command << " refused";
-            ok = false;
-            break;
-        }
-    }
-    tervo_close(link);
-    return ok;
 }
 
 TEST_F(SimPageTest, ClosingInformationWithAnOpenDayOfYesterday) {
