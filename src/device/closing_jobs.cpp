@@ -75,27 +75,38 @@ void periodicReportJob(void* selection) {
         reportArguments(static_cast<const char*>(selection), request.kind, first, last);
     setProgress(0.0);
 
-    CommandEntry start[] = {{"+++", nullptr, nullptr, 0}, {"pR", arguments.c_str(), nullptr, 0}};
+    // RunBatch clears an entry's answer only when it sends the entry, so the
+    // mark left in it tells whether "pR" went out before a cancel stopped the
+    // batch: a report that started must be cancelled on the printer.
+    char started[8] = {'\x01'};
+    CommandEntry start[] = {{"+++", nullptr, nullptr, 0},
+                            {"pR", arguments.c_str(), started, sizeof started}};
     RunBatch(start, static_cast<int>(std::size(start)), 0);
-    if (jobMayGoOn()) {
+    LockJobState();
+    const bool reportRunning = jobState().resultCode == 0 && started[0] != '\x01';
+    UnlockJobState();
+    if (reportRunning) {
         raiseProgress(10.0);
         linkAbortable = 1;
         for (;;) {
             std::this_thread::sleep_for(kPollPause);
-            runStep("oP", nullptr, ResponseBuffer, kResponseBufferSize);
-            LockJobState();
-            const bool aborted = jobState().resultCode == TERVO_E_ABORTED;
-            const bool failed = jobState().resultCode != 0;
-            UnlockJobState();
-            const bool cancelled = cancelPending();
-            if (failed && !(aborted && cancelled))
-                break;
-            const int done = std::atoi(ResponseBuffer);
-            if (!failed) {
-                setProgress(10.0);
-                raiseProgress(0.8 * done);
-                if (done >= 100)
+            bool cancelled = cancelPending();
+            if (!cancelled) {
+                ResponseBuffer[0] = '\0';
+                runStep("oP", nullptr, ResponseBuffer, kResponseBufferSize);
+                LockJobState();
+                const int rc = jobState().resultCode;
+                UnlockJobState();
+                cancelled = cancelPending();
+                if (rc != 0 && !(rc == TERVO_E_ABORTED && cancelled))
                     break;
+                if (rc == 0) {
+                    const int done = std::atoi(ResponseBuffer);
+                    setProgress(10.0);
+                    raiseProgress(0.8 * done);
+                    if (done >= 100)
+                        break;
+                }
             }
             if (cancelled) {
                 setProgress(90.0);

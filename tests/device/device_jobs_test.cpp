@@ -14,6 +14,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace parvel {
@@ -290,6 +291,24 @@ TEST_F(ReportJobTest, CancelWhilePollingTellsThePrinterToStop) {
     const auto messages = harness.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Upozornenie 3009");
+}
+
+TEST_F(ReportJobTest, CancelWhileTheReportStartsStillCancelsItOnThePrinter) {
+    // What an earlier job left in the shared buffer is no progress of this one.
+    std::strcpy(ResponseBuffer, "100");
+    request(25, kReportKindInterval, "010320260000", "030320262359");
+    printer.holdNext("pR");
+    auto job = std::async(std::launch::async, [this] { harness.run(); });
+    ASSERT_TRUE(printer.waitUntilHeld());
+    LockJobState();
+    jobState().cancelRequested = 1;
+    UnlockJobState();
+    printer.release();
+    job.get();
+    EXPECT_EQ(sentCount("oP"), 0);
+    EXPECT_EQ(sentCount("cR"), 1);
+    EXPECT_EQ(printer.openLinks(), 0);
+    EXPECT_EQ(jobState().cancelAcknowledged, 1);
 }
 
 } // namespace
