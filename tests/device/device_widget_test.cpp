@@ -161,6 +161,19 @@ TEST_F(SimPageTest, DisplayTestWritesEveryCellAndLeavesTheDisplayBlank) {
     EXPECT_EQ(sim->displayText(), std::string(20, ' ') + "\n" + std::string(20, ' ') + "\n");
 }
 
+TEST_F(SimPageTest, IdentityPrintoutLandsOnPaperWithThePrintersDate) {
+    startSim();
+    ASSERT_TRUE(sendDirect(sim->tcpAddress(), {{"SIMCLOCK", "071220261405"}}));
+    GeneralPage page;
+    click(&page, general_page::kPrintIdentity);
+    EXPECT_TRUE(harness->messages().empty());
+    const std::string paper = sim->paperText();
+    EXPECT_NE(paper.find(utf8ToCp1250("      Základné informácie o zariadení")), std::string::npos);
+    EXPECT_NE(paper.find("TV2000147"), std::string::npos);
+    EXPECT_NE(paper.find("07-12-2026 14:05"), std::string::npos);
+    EXPECT_EQ(text(&page, general_page::kSerialNumber), "TV2000147");
+}
+
 TEST_F(SimPageTest, ReportByDatesIsPolledToTheEnd) {
     startSim();
     ClosingsPage page;
