@@ -126,20 +126,24 @@ void periodicReportJob(void* selection) {
 }
 
 void closingInfoJob(void*) {
-    char businessDay[20] = {};
-    char currentDate[20] = {};
-    char dayOpened[20] = {};
+    // Each answer in its own slice of the shared buffer; the values are cut to
+    // 20 bytes afterwards.
+    constexpr std::uint32_t kSlice = kResponseBufferSize / 3;
+    char* const businessDay = ResponseBuffer;
+    char* const currentDate = ResponseBuffer + kSlice;
+    char* const dayOpened = ResponseBuffer + 2 * kSlice;
+    std::memset(ResponseBuffer, 0, kResponseBufferSize);
     CommandEntry entries[] = {
-        {"+++", nullptr, nullptr, 0},
-        {"gDT", "6", businessDay, sizeof businessDay},
-        {"gDT", "4", currentDate, sizeof currentDate},
-        {"gP", "3", dayOpened, sizeof dayOpened},
+        {"+++", nullptr, nullptr, 0},      {"gDT", "6", businessDay, kSlice},
+        {"gDT", "4", currentDate, kSlice}, {"gP", "3", dayOpened, kSlice},
         {"---", nullptr, nullptr, 0},
     };
     RunBatch(entries, static_cast<int>(std::size(entries)), 1);
-    for (char* field : {businessDay, currentDate, dayOpened})
-        ExtractField(field, field, 20, 2);
-    fillClosingInfo(businessDay, currentDate, dayOpened, jobDataAs<ClosingInfoData>(jobState()));
+    char values[3][20];
+    ExtractField(businessDay, values[0], sizeof values[0], 2);
+    ExtractField(currentDate, values[1], sizeof values[1], 2);
+    ExtractField(dayOpened, values[2], sizeof values[2], 2);
+    fillClosingInfo(values[0], values[1], values[2], jobDataAs<ClosingInfoData>(jobState()));
 }
 
 } // namespace parvel

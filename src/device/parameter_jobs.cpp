@@ -12,20 +12,32 @@
 namespace parvel {
 namespace {
 
-template <std::size_t N> CommandEntry readInto(const char* number, char (&field)[N]) {
-    return CommandEntry{"gP", number, field, static_cast<std::uint32_t>(N)};
+// One parameter to read and the fixed-width field its value goes to.
+struct ParameterRead {
+    const char* number;
+    char* value;
+    unsigned size;
+};
+
+template <std::size_t N> ParameterRead readInto(const char* number, char (&field)[N]) {
+    return {number, field, static_cast<unsigned>(N)};
 }
 
-// Leaves only the value (field 2 of the answer) in each response field.
-void keepValues(CommandEntry* entries, int count) {
-    for (int i = 0; i < count; ++i)
-        if (entries[i].response != nullptr)
-            ExtractField(entries[i].response, entries[i].response, entries[i].responseSize, 2);
-}
-
-template <std::size_t N> void runParameterReads(CommandEntry (&entries)[N]) {
-    RunBatch(entries, static_cast<int>(N), 1);
-    keepValues(entries, static_cast<int>(N));
+// "+++", one "gP" per parameter, "---" as the whole job. Each answer lands in
+// its own slice of the shared response buffer, so that a value longer than
+// its field is cut to the field rather than lost with an answer that did not
+// fit; then the value (field 2) goes to its field.
+template <std::size_t N> void readParameters(const ParameterRead (&reads)[N]) {
+    constexpr std::uint32_t kSlice = kResponseBufferSize / N;
+    std::memset(ResponseBuffer, 0, kResponseBufferSize);
+    CommandEntry entries[N + 2];
+    entries[0] = {"+++", nullptr, nullptr, 0};
+    for (std::size_t i = 0; i < N; ++i)
+        entries[i + 1] = {"gP", reads[i].number, ResponseBuffer + i * kSlice, kSlice};
+    entries[N + 1] = {"---", nullptr, nullptr, 0};
+    RunBatch(entries, static_cast<int>(N + 2), 1);
+    for (std::size_t i = 0; i < N; ++i)
+        ExtractField(ResponseBuffer + i * kSlice, reads[i].value, reads[i].size, 2);
 }
 
 } // namespace
@@ -33,34 +45,32 @@ template <std::size_t N> void runParameterReads(CommandEntry (&entries)[N]) {
 void identificationJob(void*) {
     auto& data = jobDataAs<IdentificationData>(jobState());
     std::memset(&data, 0, sizeof data);
-    CommandEntry entries[] = {
-        {"+++", nullptr, nullptr, 0},          readInto("7", data.manufacturer),
-        readInto("10", data.modelDescription), readInto("8", data.protocolVersion),
-        readInto("9", data.firmwareVersion),   readInto("11", data.serialNumber),
-        {"---", nullptr, nullptr, 0},
+    const ParameterRead reads[] = {
+        readInto("7", data.manufacturer),    readInto("10", data.modelDescription),
+        readInto("8", data.protocolVersion), readInto("9", data.firmwareVersion),
+        readInto("11", data.serialNumber),
     };
-    runParameterReads(entries);
+    readParameters(reads);
 }
 
 void bitmapMemoryJob(void*) {
     auto& data = jobDataAs<BitmapMemoryData>(jobState());
     std::memset(&data, 0, sizeof data);
-    CommandEntry entries[] = {
-        {"+++", nullptr, nullptr, 0}, readInto("30", data.freeSpace), readInto("31", data.size),
-        readInto("32", data.width),   {"---", nullptr, nullptr, 0},
-    };
-    runParameterReads(entries);
+    const ParameterRead reads[] = {readInto("30", data.freeSpace), readInto("31", data.size),
+                                   readInto("32", data.width)};
+    readParameters(reads);
 }
 
 void journalSpaceJob(void*) {
     auto& data = jobDataAs<JournalSpaceData>(jobState());
     std::memset(&data, 0, sizeof data);
-    CommandEntry entries[] = {
-        {"+++", nullptr, nullptr, 0},         readInto("48", data.textFreeSpace),
-        readInto("46", data.binaryFreeSpace), readInto("49", data.textSize),
-        readInto("47", data.binarySize),      {"---", nullptr, nullptr, 0},
+    const ParameterRead reads[] = {
+        readInto("48", data.textFreeSpace),
+        readInto("46", data.binaryFreeSpace),
+        readInto("49", data.textSize),
+        readInto("47", data.binarySize),
     };
-    runParameterReads(entries);
+    readParameters(reads);
 }
 
 void vatSummarySwitchJob(void*) {
@@ -86,16 +96,17 @@ void statusJob(void*) {
     setProgress(0.0);
     bool goOn = runStep("+++");
     for (int i = 0; goOn && i < kStatusFieldCount - 1; ++i) {
-        goOn = runStep("gP", kNumbers[i], fields[i], kStatusFieldSize);
+        goOn = runStep("gP", kNumbers[i], ResponseBuffer, kResponseBufferSize);
         if (goOn) {
-            ExtractField(fields[i], fields[i], kStatusFieldSize, 2);
+            ExtractField(ResponseBuffer, fields[i], kStatusFieldSize, 2);
             raiseProgress(kStep);
         }
     }
     if (goOn) {
         // Older printers lack parameter 50; the page still shows the rest.
         char* cover = fields[kStatusFieldCount - 1];
-        runStep("gP", "50", cover, kStatusFieldSize);
+        ResponseBuffer[0] = '\0';
+        runStep("gP", "50", ResponseBuffer, kResponseBufferSize);
         LockJobState();
         const bool failed = jobState().resultCode != 0;
         if (failed)
@@ -104,7 +115,7 @@ void statusJob(void*) {
         if (failed)
             std::strcpy(cover, "?");
         else
-            ExtractField(cover, cover, kStatusFieldSize, 2);
+            ExtractField(ResponseBuffer, cover, kStatusFieldSize, 2);
         if (!cancelPending()) {
             raiseProgress(kStep);
             setProgress(100.0);

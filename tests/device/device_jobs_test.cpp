@@ -142,7 +142,8 @@ TEST_F(DeviceJobTest, StatusCancelledStopsBeforeTheNextParameter) {
 }
 
 TEST_F(DeviceJobTest, IdentificationKeepsTheValuesOfTheFiveParameters) {
-    printer.on("gP", "7", {0, "7\tTervo s.r.o."});
+    // Longer than its 30-byte field: cut, not lost.
+    printer.on("gP", "7", {0, "7\tTervo s.r.o., Priemyselna 12, Zilina"});
     printer.on("gP", "10", {0, "10\tTervo FP-200"});
     printer.on("gP", "8", {0, "8\t2.1"});
     printer.on("gP", "9", {0, "9\t4.07"});
@@ -150,7 +151,7 @@ TEST_F(DeviceJobTest, IdentificationKeepsTheValuesOfTheFiveParameters) {
     harness.prepare(2);
     harness.run();
     const auto& id = jobDataAs<IdentificationData>(jobState());
-    EXPECT_STREQ(id.manufacturer, "Tervo s.r.o.");
+    EXPECT_STREQ(id.manufacturer, "Tervo s.r.o., Priemyselna 12,");
     EXPECT_STREQ(id.modelDescription, "Tervo FP-200");
     EXPECT_STREQ(id.protocolVersion, "2.1");
     EXPECT_STREQ(id.firmwareVersion, "4.07");
