@@ -2,6 +2,7 @@
 // How the device jobs lay out their inputs and results in JobState::jobData.
 // Every text is NUL-terminated within its fixed width.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace parvel {
@@ -15,6 +16,7 @@ struct IdentificationData {
     char firmwareVersion[30];
     char serialNumber[30];
 };
+static_assert(offsetof(IdentificationData, serialNumber) == 140);
 
 // Job 17.
 struct BitmapMemoryData {
@@ -62,6 +64,7 @@ struct ReportRequest {
     char first[20];
     char last[20];
 };
+static_assert(offsetof(ReportRequest, first) == 4 && sizeof(ReportRequest) == 44);
 
 // The kind codes a page puts into ReportRequest::kind.
 enum ReportKindCode : std::int32_t {
@@ -78,5 +81,6 @@ struct ClosingInfoData {
     std::int32_t dayOpen;
     std::int32_t closingDue;
 };
+static_assert(offsetof(ClosingInfoData, dayOpen) == 40 && sizeof(ClosingInfoData) == 48);
 
 } // namespace parvel
