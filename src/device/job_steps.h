@@ -2,7 +2,6 @@
 // Helpers for workers that run their commands step by step and drive the
 // progress value themselves.
 
-#include "link/command_entry.h"
 
 namespace parvel {
 
