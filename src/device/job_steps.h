@@ -2,7 +2,6 @@
 // Helpers for workers that run their commands step by step and drive the
 // progress value themselves.
 
-
 namespace parvel {
 
 // Runs one entry as its own batch (no progress of its own). True while the
