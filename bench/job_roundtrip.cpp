@@ -6,7 +6,15 @@
 // 2. A 1000-line job through RunJob (one RunBatch per line, as the journal
 //    jobs do), tervocomm and tervo-sim over loopback, beside 1000 bare
 //    library round trips of the same command, taking turns in the same run.
-//    The counter "ratio" is job / bare (the goal is at most 1.3).
+//    The counter "ratio" is job / bare (the goal is at most 1.3), of the
+//    medians of whole runs; "line_ratio" the same for single lines.
+//
+// On a machine with few cores the scheduler decides most of it: a round trip
+// between threads on different cores costs several times one on the same
+// core (measured on a 2-core VM: 13 us pinned, up to 90 us spread), and the
+// job's worker thread lands elsewhere than the bare loop. For numbers that
+// compare the code rather than the placement, run it on one core:
+//   taskset -c 0 build/bench_job_roundtrip
 
 #include "fake_printer.h"
 #include "link/batch.h"
@@ -25,6 +33,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,12 +92,29 @@ struct SimRun {
 SimRun* gSim = nullptr;
 int gJobLines = kLines;
 
+// Medians: single round trips here take 13 us as a rule and now and then
+// milliseconds (the virtual printer's disk, other programs), which swings a
+// whole run of 1000 by several times.
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+using Clock = std::chrono::steady_clock;
+std::vector<double> gJobLineTimes;  // seconds per line of the last job
+std::vector<double> gBareLineTimes; // seconds per round trip of the last bare loop
+
 void thousandLineJob(void*) {
     CommandEntry open{"+++"};
     parvel::RunBatch(&open, 1, 0);
+    gJobLineTimes.clear();
     for (int i = 0; i < gJobLines; ++i) {
+        const auto start = Clock::now();
         CommandEntry line{"gP", "1", gAnswer, sizeof gAnswer};
         parvel::RunBatch(&line, 1, 0);
+        gJobLineTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
     CommandEntry close{"---"};
     parvel::RunBatch(&close, 1, 0);
@@ -97,13 +123,14 @@ void thousandLineJob(void*) {
     parvel::UnlockJobState();
 }
 
-using Clock = std::chrono::steady_clock;
-
 double bareRoundTrips(TervoLink* link) {
     const auto start = Clock::now();
+    gBareLineTimes.clear();
     for (int i = 0; i < kLines; ++i) {
+        const auto lineStart = Clock::now();
         tervo_send_command(link, "gP", "1");
         tervo_read_response(link, gAnswer, sizeof gAnswer);
+        gBareLineTimes.push_back(std::chrono::duration<double>(Clock::now() - lineStart).count());
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -122,8 +149,10 @@ void BM_SimJobBesideBareRoundTrips(benchmark::State& state) {
     gJobLines = static_cast<int>(state.range(0));
     const auto folder = useSettingsFolder(gSim->sim.tcpAddress());
     parvel::overrideJob({kBenchJob, thousandLineJob});
-    double bare = 0;
-    double job = 0;
+    std::vector<double> bare;
+    std::vector<double> job;
+    std::vector<double> bareLine;
+    std::vector<double> jobLine;
     for (auto _ : state) {
         // Closed while the job runs: the printer serves one link at a time.
         TervoLink* link = tervo_open_ethernet(gSim->sim.tcpAddress().c_str());
@@ -131,18 +160,25 @@ void BM_SimJobBesideBareRoundTrips(benchmark::State& state) {
             state.SkipWithError("cannot open the link to tervo-sim");
             break;
         }
-        bare += bareRoundTrips(link);
+        bare.push_back(bareRoundTrips(link));
+        bareLine.push_back(median(gBareLineTimes));
         tervo_close(link);
-        job += jobThroughRunJob();
+        job.push_back(jobThroughRunJob());
+        jobLine.push_back(median(gJobLineTimes));
         if (parvel::jobState().resultCode != 0) {
             state.SkipWithError("the job failed");
             break;
         }
     }
-    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["bare_ms"] = 1000 * bare / n;
-    state.counters["job_ms"] = 1000 * job / n;
-    state.counters["ratio"] = bare > 0 ? job / bare : 0;
+    const double bareMedian = median(bare);
+    state.counters["bare_ms"] = 1000 * bareMedian;
+    state.counters["job_ms"] = 1000 * median(job);
+    state.counters["ratio"] = bareMedian > 0 ? median(job) / bareMedian : 0;
+    if (!jobLine.empty() && median(bareLine) > 0) {
+        state.counters["line_us"] = 1e6 * median(jobLine);
+        state.counters["bare_line_us"] = 1e6 * median(bareLine);
+        state.counters["line_ratio"] = median(jobLine) / median(bareLine);
+    }
     parvel::clearJobOverrides();
     parvel::settings::setStoreFolder({});
     std::filesystem::remove_all(folder);
@@ -152,7 +188,7 @@ BENCHMARK(BM_SimJobBesideBareRoundTrips)
     ->Arg(kLines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(3.0);
+    ->MinTime(5.0);
 
 // Prints the ratio of the one-entry batch to the bare fake call.
 class RatioReporter : public benchmark::ConsoleReporter {
