@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -72,8 +72,9 @@ bool valueOf(const char* answer, std::string_view& value) {
 bool isZeroCode(std::string_view value) {
     constexpr std::string_view zero = "0x00000000";
     return value.size() == zero.size() &&
-           std::equal(value.begin(), value.end(), zero.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+           std::equal(value.begin(), value.end(), zero.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 // Reads one error parameter of the printer straight from the library, so
@@ -106,9 +107,15 @@ void appendPrinterDetails(JobState& state) {
 
 } // namespace
 
-void LockJobState() { jobStateMutex().lock(); }
-void UnlockJobState() { jobStateMutex().unlock(); }
-void notifyDialogReady() { dialogReadyChanged.notify_all(); }
+void LockJobState() {
+    jobStateMutex().lock();
+}
+void UnlockJobState() {
+    jobStateMutex().unlock();
+}
+void notifyDialogReady() {
+    dialogReadyChanged.notify_all();
+}
 
 void RunBatch(CommandEntry* entries, int count, int ownsProgress) {
     JobState& state = jobState();
@@ -256,8 +263,8 @@ void CloseLink() {
     }
 }
 
-void ExtractField(const char* source, char* destination, unsigned destinationSize,
-                  int fieldNumber, char separator) {
+void ExtractField(const char* source, char* destination, unsigned destinationSize, int fieldNumber,
+                  char separator) {
     const std::size_t length = std::strlen(source);
     std::size_t i = 0;
     int remaining = fieldNumber - 1;

@@ -21,8 +21,8 @@ void CloseLink();
 
 // Copies field `fieldNumber` (from 1) of `source` separated by `separator`.
 // `source` and `destination` may be the same buffer; destinationSize >= 1.
-void ExtractField(const char* source, char* destination, unsigned destinationSize,
-                  int fieldNumber, char separator = '\t');
+void ExtractField(const char* source, char* destination, unsigned destinationSize, int fieldNumber,
+                  char separator = '\t');
 
 void LockJobState();
 void UnlockJobState();

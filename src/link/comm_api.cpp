@@ -6,10 +6,9 @@ namespace parvel {
 namespace {
 
 const CommApi kTervoComm = {
-    tervo_open_usb,     tervo_open_rs232,   tervo_open_ethernet,
-    tervo_close,        tervo_last_open_error,
-    tervo_send_command, tervo_read_response, tervo_error_text,
-    tervo_abort,
+    tervo_open_usb,      tervo_open_rs232,      tervo_open_ethernet,
+    tervo_close,         tervo_last_open_error, tervo_send_command,
+    tervo_read_response, tervo_error_text,      tervo_abort,
 };
 
 // Atomic so that a test may swap the table while no job runs without the
@@ -18,7 +17,9 @@ std::atomic<const CommApi*> current{&kTervoComm};
 
 } // namespace
 
-const CommApi& commApi() { return *current.load(std::memory_order_acquire); }
+const CommApi& commApi() {
+    return *current.load(std::memory_order_acquire);
+}
 
 void setCommApi(const CommApi* api) {
     current.store(api != nullptr ? api : &kTervoComm, std::memory_order_release);

@@ -68,7 +68,9 @@ void joinAbortThreads() {
 
 } // namespace
 
-JobState& jobState() { return theJobState; }
+JobState& jobState() {
+    return theJobState;
+}
 
 JobState& GetJobState() {
     theJobState.quiet = 0;
@@ -171,9 +173,9 @@ int RunJob(WindowHandle window) {
         state.dialogReady = 1;
         notifyDialogReady();
         UnlockJobState();
-        returned = ShowMessage(window, cpText("Chyba"),
-                               cpText("Vznikla chyba pri vytváraní dialogu!"), 3002,
-                               kMbIconWarning);
+        returned =
+            ShowMessage(window, cpText("Chyba"), cpText("Vznikla chyba pri vytváraní dialogu!"),
+                        3002, kMbIconWarning);
     }
 
     if (hooks.waitServingEvents)

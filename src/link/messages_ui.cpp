@@ -30,7 +30,8 @@ int callOnUiThread(const std::function<int()>& call) {
     if (QThread::currentThread() == target->thread())
         return call();
     int result = 0;
-    QMetaObject::invokeMethod(target, [&] { result = call(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        target, [&] { result = call(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

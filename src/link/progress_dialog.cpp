@@ -9,8 +9,8 @@
 namespace parvel {
 
 ProgressDialog::ProgressDialog(QWidget* owner)
-    : QDialog(owner), ticker_(static_cast<QWidget*>(this), [this] { done(0); }), bar_(new QProgressBar(this)),
-      cancel_(new QPushButton(QString::fromUtf8("Prerušiť"), this)) {
+    : QDialog(owner), ticker_(static_cast<QWidget*>(this), [this] { done(0); }),
+      bar_(new QProgressBar(this)), cancel_(new QPushButton(QString::fromUtf8("Prerušiť"), this)) {
     setWindowTitle(QString::fromUtf8("Prebieha komunikácia..."));
     setObjectName(QString::number(progress_dialog::kResource));
     bar_->setObjectName(QString::number(progress_dialog::kBar));
@@ -33,12 +33,13 @@ ProgressDialog::ProgressDialog(QWidget* owner)
     timer_.start(0);
     // When the worker ends, tick at once rather than at the next period.
     // Queued: the worker's thread never runs the tick itself.
-    setProgressDialogWaker([this] {
-        QMetaObject::invokeMethod(this, &ProgressDialog::onTick, Qt::QueuedConnection);
-    });
+    setProgressDialogWaker(
+        [this] { QMetaObject::invokeMethod(this, &ProgressDialog::onTick, Qt::QueuedConnection); });
 }
 
-ProgressDialog::~ProgressDialog() { setProgressDialogWaker(nullptr); }
+ProgressDialog::~ProgressDialog() {
+    setProgressDialogWaker(nullptr);
+}
 
 // QDialog::done leaves a running timer alone; a tick after the end would show
 // its messages a second time.

@@ -63,8 +63,7 @@ TickPlan planTick(const TickSnapshot& s, int quiet, int bounce, std::int32_t& di
 
     if (s.countTotal != 0) {
         char caption[256];
-        std::snprintf(caption, sizeof caption, "%s (%lu/%lu)",
-                      cpText("Prebieha komunikácia..."),
+        std::snprintf(caption, sizeof caption, "%s (%lu/%lu)", cpText("Prebieha komunikácia..."),
                       static_cast<unsigned long>(s.countDone),
                       static_cast<unsigned long>(s.countTotal));
         plan.caption = caption;

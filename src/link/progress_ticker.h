@@ -22,14 +22,14 @@ struct TickSnapshot {
 };
 
 struct TickPlan {
-    bool showCancel = false;   // message 3009
-    bool showSettings = false; // message 3010, then the connection settings
-    bool showError = false;    // errorText under resultCode
-    bool end = false;          // the dialog closes; nothing below applies
+    bool showCancel = false;    // message 3009
+    bool showSettings = false;  // message 3010, then the connection settings
+    bool showError = false;     // errorText under resultCode
+    bool end = false;           // the dialog closes; nothing below applies
     bool storePosition = false; // write `pos` back into progress (bouncing bar)
     int pos = 0;
-    std::string caption;       // CP1250; empty: leave the caption as it is
-    int bar[3] = {0, 0, 0};    // positions to set, in order
+    std::string caption;    // CP1250; empty: leave the caption as it is
+    int bar[3] = {0, 0, 0}; // positions to set, in order
     int barCount = 0;
 };
 

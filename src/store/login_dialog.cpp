@@ -38,7 +38,9 @@ LoginDialog::LoginDialog(QWidget* owner)
             [this] { done(settings::verifyPassword(passwordFieldText(password_))); });
 }
 
-void LoginDialog::reject() { done(kWrongPassword); }
+void LoginDialog::reject() {
+    done(kWrongPassword);
+}
 
 int settingsLogin(QWidget* owner) {
     if (settings::verifyPassword({}) == 0) {

@@ -67,19 +67,26 @@ int PasswordDialog::change() {
     return 0;
 }
 
-void PasswordDialog::reject() { done(kClosed); }
+void PasswordDialog::reject() {
+    done(kClosed);
+}
 
 int changePassword(QWidget* owner) {
     PasswordDialog dialog(owner);
     const int result = dialog.exec();
     const char* text = nullptr;
     switch (result) {
-    case kOldWrong: text = "Staré heslo je nesprávne! Zmeny neboli uložené."; break;
+    case kOldWrong:
+        text = "Staré heslo je nesprávne! Zmeny neboli uložené.";
+        break;
     case kConfirmDiffers:
         text = "Nové heslo a potvrdenie hesla nie sú zhodné. Zmeny neboli uložené.";
         break;
-    case kWriteFailed: text = "Chyba pri zápise nového hesla."; break;
-    default: break;
+    case kWriteFailed:
+        text = "Chyba pri zápise nového hesla.";
+        break;
+    default:
+        break;
     }
     if (text != nullptr)
         ShowMessage(owner, cpText("Chyba"), cpText(text), result, kMbIconWarning);

@@ -160,21 +160,41 @@ bool save() {
     return true;
 }
 
-int connectionType() { return load(), readI32(kConnectionTypeAt); }
-int comPort() { return load(), readI32(kComPortAt); }
-int baudRate() { return load(), readI32(kBaudRateAt); }
-std::uint8_t linkAddress() { return load(), store.record[kLinkAddressAt]; }
+int connectionType() {
+    load();
+    return readI32(kConnectionTypeAt);
+}
+int comPort() {
+    load();
+    return readI32(kComPortAt);
+}
+int baudRate() {
+    load();
+    return readI32(kBaudRateAt);
+}
+std::uint8_t linkAddress() {
+    load();
+    return store.record[kLinkAddressAt];
+}
 
 std::string networkAddress() {
     load();
     return {reinterpret_cast<const char*>(&store.record[kNetworkAddressAt]), storedAddressLength()};
 }
 
-int addressSet() { return store.addressSet; }
+int addressSet() {
+    return store.addressSet;
+}
 
-bool setConnectionType(int value) { return setI32(kConnectionTypeAt, value); }
-bool setComPort(int value) { return setI32(kComPortAt, value); }
-bool setBaudRate(int value) { return setI32(kBaudRateAt, value); }
+bool setConnectionType(int value) {
+    return setI32(kConnectionTypeAt, value);
+}
+bool setComPort(int value) {
+    return setI32(kComPortAt, value);
+}
+bool setBaudRate(int value) {
+    return setI32(kBaudRateAt, value);
+}
 
 bool setLinkAddress(int value) {
     load();
@@ -210,11 +230,21 @@ bool setNetworkAddress(const char* address) {
     return save();
 }
 
-bool resetConnectionType() { return setConnectionType(-1); }
-bool resetComPort() { return setComPort(-1); }
-bool resetBaudRate() { return setBaudRate(-1); }
-bool resetLinkAddress() { return setLinkAddress(2); }
-bool resetNetworkAddress() { return setNetworkAddress(nullptr); }
+bool resetConnectionType() {
+    return setConnectionType(-1);
+}
+bool resetComPort() {
+    return setComPort(-1);
+}
+bool resetBaudRate() {
+    return setBaudRate(-1);
+}
+bool resetLinkAddress() {
+    return setLinkAddress(2);
+}
+bool resetNetworkAddress() {
+    return setNetworkAddress(nullptr);
+}
 
 Digest40 passwordDigest(std::string_view password) {
     password = password.substr(0, std::min(password.size(), kPasswordMax));
@@ -235,9 +265,8 @@ Digest40 passwordDigest(std::string_view password) {
 int verifyPassword(std::string_view password) {
     load();
     const Digest40 digest = passwordDigest(password);
-    return std::equal(digest.begin(), digest.end(), store.record.begin() + kSaltedDigestAt)
-               ? 0
-               : 3051;
+    return std::equal(digest.begin(), digest.end(), store.record.begin() + kSaltedDigestAt) ? 0
+                                                                                            : 3051;
 }
 
 bool storePasswordDigest(const Digest40& digest) {
@@ -250,8 +279,12 @@ bool storePasswordDigest(const Digest40& digest) {
     return save();
 }
 
-int passwordSet() { return store.passwordSet; }
-void setPasswordSet(int value) { store.passwordSet = value; }
+int passwordSet() {
+    return store.passwordSet;
+}
+void setPasswordSet(int value) {
+    store.passwordSet = value;
+}
 
 int startupCheck() {
     load();

@@ -6,7 +6,9 @@
 
 namespace parvel {
 
-void Sha1::Free::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
+void Sha1::Free::operator()(evp_md_ctx_st* context) const {
+    EVP_MD_CTX_free(context);
+}
 
 // libcrypto fails here only when it is out of memory; nothing sensible can go
 // on from a digest that silently is not one.

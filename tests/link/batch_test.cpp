@@ -94,9 +94,11 @@ TEST_F(RunBatchTest, EmptyPrintLinesAreNotSentAndTheirBuffersAreCleared) {
     std::memset(empty, 'x', sizeof empty);
     std::memset(absent, 'x', sizeof absent);
     printer_.on("pN", {0, "ok"});
-    CommandEntry entries[] = {entry("+++"), entry("pN", "", empty, sizeof empty),
+    CommandEntry entries[] = {entry("+++"),
+                              entry("pN", "", empty, sizeof empty),
                               entry("pN", nullptr, absent, sizeof absent),
-                              entry("pN", " ", printed, sizeof printed), entry("PN", ""),
+                              entry("pN", " ", printed, sizeof printed),
+                              entry("PN", ""),
                               entry("---")};
     RunBatch(entries, 6, 1);
     EXPECT_EQ(printer_.sent(), (std::vector<std::string>{"pN  ", "PN"}));
@@ -141,7 +143,7 @@ struct FailureCase {
     friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
     const char* name;
     int code;
-    const char* libraryText; // nullptr: the library has none
+    const char* libraryText;  // nullptr: the library has none
     const char* extendedCode; // answer of "gP 27"; nullptr: that send fails
     const char* extendedText; // answer of "gP 17"
     const char* expected;     // UTF-8
@@ -354,8 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, ExtractFieldTest,
                                            FieldCase{"one\ttwo\tthree", 2, 32, "two"},
                                            FieldCase{"one\ttwo\tthree", 3, 32, "three"},
                                            FieldCase{"one\ttwo\tthree", 4, 32, ""},
-                                           FieldCase{"", 1, 32, ""},
-                                           FieldCase{"a\t\tc", 2, 32, ""},
+                                           FieldCase{"", 1, 32, ""}, FieldCase{"a\t\tc", 2, 32, ""},
                                            FieldCase{"abcdef\tx", 1, 4, "abc"},
                                            FieldCase{"abc\tx", 1, 4, "abc"},
                                            FieldCase{"abc", 1, 1, ""}));

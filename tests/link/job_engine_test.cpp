@@ -101,8 +101,8 @@ TEST_F(JobEngineTest, JournalJobsGetTheirArgumentBlock) {
     static int index = 0;
     index = 0;
     const JobWorker record = [](void* argument) {
-        seen[index++] = std::string(journalBlockCommand(argument)) + "/" +
-                        journalBlockNumber(argument);
+        seen[index++] =
+            std::string(journalBlockCommand(argument)) + "/" + journalBlockNumber(argument);
         LockJobState();
         jobState().progress = 101.0;
         UnlockJobState();

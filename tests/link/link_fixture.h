@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace parvel::test {
@@ -48,13 +48,12 @@ protected:
         state.settingsInvalid = 0;
         state.dialogReady = 1;
         linkAbortable = 0;
-        previous_ = setMessagePresenter(
-            [this](WindowHandle owner, const std::string& title, const std::string& text,
-                   unsigned style) {
-                std::lock_guard lock(messagesMutex_);
-                messages_.push_back({title, text, style, owner});
-                return int{kIdOk};
-            });
+        previous_ = setMessagePresenter([this](WindowHandle owner, const std::string& title,
+                                               const std::string& text, unsigned style) {
+            std::lock_guard lock(messagesMutex_);
+            messages_.push_back({title, text, style, owner});
+            return int{kIdOk};
+        });
     }
 
     void TearDown() override {

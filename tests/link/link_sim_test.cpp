@@ -36,12 +36,12 @@ protected:
         settings::setStoreFolder(folder_);
         settings::setConnectionType(2);
         settings::setNetworkAddress(sim_.tcpAddress().c_str());
-        previous_ = setMessagePresenter([this](WindowHandle, const std::string& title,
-                                               const std::string& text, unsigned) {
-            std::lock_guard lock(mutex_);
-            shown_.push_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text));
-            return int{kIdOk};
-        });
+        previous_ = setMessagePresenter(
+            [this](WindowHandle, const std::string& title, const std::string& text, unsigned) {
+                std::lock_guard lock(mutex_);
+                shown_.push_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text));
+                return int{kIdOk};
+            });
     }
     void TearDown() override {
         setMessagePresenter(previous_);
@@ -110,9 +110,9 @@ TEST_F(LinkSimTest, CancelAbortsACommandThePrinterIsStillWorkingOn) {
     });
     user.join();
     EXPECT_EQ(jobState().resultCode, TERVO_E_ABORTED);
-    EXPECT_EQ(shown(), (std::vector<std::string>{
-                           "Upozornenie 3009: Operácia bola prerušená užívateľom",
-                           "Chyba -10: Komunikácia bola prerušená užívateľom"}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Upozornenie 3009: Operácia bola prerušená užívateľom",
+                                        "Chyba -10: Komunikácia bola prerušená užívateľom"}));
 }
 
 } // namespace

@@ -257,7 +257,11 @@ TEST(MessageBox, SlovakButtonsAnswerFromAnyThread) {
         buttons = box->buttons().front()->text() + "|" + box->text();
         box->buttons().front()->click();
     });
-    EXPECT_EQ(ShowMessage(nullptr, "Chyba", "Ch\xfd" "ba", 0, kMbIconWarning), kIdOk);
+    EXPECT_EQ(ShowMessage(nullptr, "Chyba",
+                          "Ch\xfd"
+                          "ba",
+                          0, kMbIconWarning),
+              kIdOk);
     EXPECT_EQ(buttons, QString::fromUtf8("OK|Chýba"));
 }
 

@@ -52,11 +52,11 @@ class DialogTest : public StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        previous_ = setMessagePresenter([this](WindowHandle, const std::string& title,
-                                               const std::string& text, unsigned) {
-            shown_.push_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text));
-            return int{kIdOk};
-        });
+        previous_ = setMessagePresenter(
+            [this](WindowHandle, const std::string& title, const std::string& text, unsigned) {
+                shown_.push_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text));
+                return int{kIdOk};
+            });
     }
     void TearDown() override {
         setMessagePresenter(previous_);
@@ -115,7 +115,9 @@ TEST_P(LoginTest, OneAttempt) {
 
 // 120 x after "Heslo-é" makes 127 characters: the rest of the stored one is cut.
 INSTANTIATE_TEST_SUITE_P(Attempts, LoginTest,
-                         ::testing::Values(LoginCase{"right", "Heslo-é" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                         ::testing::Values(LoginCase{"right",
+                                                     "Heslo-é"
+                                                     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
                                                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
                                                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                                                      0},
@@ -132,7 +134,7 @@ struct ChangeCase {
     const char* newText;
     const char* confirmText;
     int expected;
-    const char* message; // nullptr: none
+    const char* message;    // nullptr: none
     const char* validAfter; // a password that verifies afterwards
 };
 
@@ -152,8 +154,8 @@ TEST_P(ChangeTest, ResultMessageAndStoredPassword) {
         auto* oldEdit = child<QLineEdit>(d, password_dialog::kOldEdit);
         EXPECT_EQ(oldEdit->isEnabled(), c.hasPassword);
         EXPECT_EQ(child<QLabel>(d, password_dialog::kOldLabel)->isEnabled(), c.hasPassword);
-        for (int id : {password_dialog::kOldEdit, password_dialog::kNewEdit,
-                       password_dialog::kConfirmEdit})
+        for (int id :
+             {password_dialog::kOldEdit, password_dialog::kNewEdit, password_dialog::kConfirmEdit})
             EXPECT_EQ(child<QLineEdit>(d, id)->echoMode(), QLineEdit::Password);
         if (c.oldText == nullptr) {
             d->close();

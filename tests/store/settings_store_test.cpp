@@ -95,8 +95,11 @@ TEST_F(StoreTest, SettingTheStoredValueWritesNothing) {
     EXPECT_TRUE(settings::setBaudRate(19200));
     EXPECT_TRUE(settings::setLinkAddress(7 + 256)); // compares the low 8 bits
     EXPECT_TRUE(settings::setNetworkAddress("printer.local"));
-    EXPECT_TRUE(settings::storePasswordDigest(
-        [] { settings::Digest40 d; d.fill(0x11); return d; }()));
+    EXPECT_TRUE(settings::storePasswordDigest([] {
+        settings::Digest40 d;
+        d.fill(0x11);
+        return d;
+    }()));
     EXPECT_EQ(readFile(), "marker");
 }
 
@@ -146,7 +149,10 @@ TEST_F(StoreTest, DigestIsSaltedThenReversed) {
     salted.update("Vetrik nad lukou hopsa-hejsa");
     salted.update("ab\x9a");
     EXPECT_EQ(hex(digest.data(), 20), hex(salted.finish().data(), 20));
-    EXPECT_EQ(hex(digest.data() + 20, 20), hex(sha1("\x9a" "ba").data(), 20));
+    EXPECT_EQ(hex(digest.data() + 20, 20), hex(sha1("\x9a"
+                                                    "ba")
+                                                   .data(),
+                                               20));
     const auto empty = settings::passwordDigest("");
     EXPECT_EQ(hex(empty.data() + 20, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
@@ -158,7 +164,7 @@ TEST_F(StoreTest, ShortAddressCountsOnlyInTheRunThatEnteredIt) {
     EXPECT_EQ(settings::startupCheck(), 1);
     restart();
     EXPECT_EQ(settings::startupCheck(), -1);
-    EXPECT_EQ(settings::networkAddress(), "a.b.c"); // offered again by the dialog
+    EXPECT_EQ(settings::networkAddress(), "a.b.c");    // offered again by the dialog
     ASSERT_TRUE(settings::setNetworkAddress("a.b.c")); // entered again
     EXPECT_EQ(settings::addressSet(), 1);
     ASSERT_TRUE(settings::setNetworkAddress("a.b.cd"));
@@ -211,20 +217,19 @@ TEST_P(StartupCheckTest, KeepsValidValuesAndResetsOthers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, StartupCheckTest,
-    ::testing::Values(
-        CheckCase{"rs232Low", 1, 1, 9600, 2, "", 1, 1, 9600, 2},
-        CheckCase{"rs232High", 1, 256, 115200, 250, "", 1, 256, 115200, 250},
-        CheckCase{"port257", 1, 257, 9600, 2, "", -1, -1, 9600, 2},
-        CheckCase{"port0", 0, 0, 9600, 2, "", -1, -1, 9600, 2},
-        CheckCase{"baud9599", 1, 3, 9599, 2, "", -1, 3, -1, 2},
-        CheckCase{"baudIrrelevantForUsb", 0, 3, 9599, 2, "", 1, 3, -1, 2},
-        CheckCase{"address1", 1, 3, 9600, 1, "", -1, 3, 9600, 2},
-        CheckCase{"address251", 1, 3, 9600, 251, "", -1, 3, 9600, 2},
-        CheckCase{"address0Usb", 0, 3, 9600, 0, "", 1, 3, 9600, 2},
-        CheckCase{"ethernetWithoutPort", 2, -1, -1, 2, "10.0.0.10", 1, -1, -1, 2},
-        CheckCase{"ethernetShortAddress", 2, -1, -1, 2, "1.2.3", -1, -1, -1, 2},
-        CheckCase{"rs232WithoutBaud", 1, 3, -1, 2, "10.0.0.10", -1, 3, -1, 2},
-        CheckCase{"typeUnknown", 7, 3, 9600, 2, "", -1, 3, 9600, 2}),
+    ::testing::Values(CheckCase{"rs232Low", 1, 1, 9600, 2, "", 1, 1, 9600, 2},
+                      CheckCase{"rs232High", 1, 256, 115200, 250, "", 1, 256, 115200, 250},
+                      CheckCase{"port257", 1, 257, 9600, 2, "", -1, -1, 9600, 2},
+                      CheckCase{"port0", 0, 0, 9600, 2, "", -1, -1, 9600, 2},
+                      CheckCase{"baud9599", 1, 3, 9599, 2, "", -1, 3, -1, 2},
+                      CheckCase{"baudIrrelevantForUsb", 0, 3, 9599, 2, "", 1, 3, -1, 2},
+                      CheckCase{"address1", 1, 3, 9600, 1, "", -1, 3, 9600, 2},
+                      CheckCase{"address251", 1, 3, 9600, 251, "", -1, 3, 9600, 2},
+                      CheckCase{"address0Usb", 0, 3, 9600, 0, "", 1, 3, 9600, 2},
+                      CheckCase{"ethernetWithoutPort", 2, -1, -1, 2, "10.0.0.10", 1, -1, -1, 2},
+                      CheckCase{"ethernetShortAddress", 2, -1, -1, 2, "1.2.3", -1, -1, -1, 2},
+                      CheckCase{"rs232WithoutBaud", 1, 3, -1, 2, "10.0.0.10", -1, 3, -1, 2},
+                      CheckCase{"typeUnknown", 7, 3, 9600, 2, "", -1, 3, 9600, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // FIPS 180-1, appendix A and B, and the million 'a' of appendix C, fed in

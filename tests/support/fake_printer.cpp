@@ -25,7 +25,8 @@ struct FakeApi {
         return fired(active->open({FakePrinter::Op::OpenRs232, {}, {}, port, baud, address}));
     }
     static TervoLink* openEthernet(const char* address) {
-        return fired(active->open({FakePrinter::Op::OpenEthernet, address != nullptr ? address : ""}));
+        return fired(
+            active->open({FakePrinter::Op::OpenEthernet, address != nullptr ? address : ""}));
     }
     static int close(TervoLink* link) { return fired(active->close(link)); }
     static int lastOpenError(int) { return fired(active->lastOpenError()); }
@@ -42,9 +43,9 @@ struct FakeApi {
 };
 
 namespace {
-const CommApi kFakeApi = {FakeApi::openUsb,  FakeApi::openRs232, FakeApi::openEthernet,
-                          FakeApi::close,    FakeApi::lastOpenError, FakeApi::send,
-                          FakeApi::read,     FakeApi::errorText, FakeApi::abort};
+const CommApi kFakeApi = {FakeApi::openUsb, FakeApi::openRs232,     FakeApi::openEthernet,
+                          FakeApi::close,   FakeApi::lastOpenError, FakeApi::send,
+                          FakeApi::read,    FakeApi::errorText,     FakeApi::abort};
 } // namespace
 
 FakePrinter::FakePrinter() : links_(kMaxLinks), open_(kMaxLinks, false) {
@@ -107,7 +108,8 @@ std::vector<std::string> FakePrinter::sent() const {
     std::vector<std::string> out;
     for (const Call& call : calls_)
         if (call.op == Op::Send)
-            out.push_back(call.arguments.empty() ? call.command : call.command + " " + call.arguments);
+            out.push_back(call.arguments.empty() ? call.command
+                                                 : call.command + " " + call.arguments);
     return out;
 }
 

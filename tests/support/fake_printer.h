@@ -50,13 +50,24 @@ public:
         bool readFails = false; // the read writes junk and returns a negative code
     };
 
-    enum class Op { OpenUsb, OpenRs232, OpenEthernet, Close, LastOpenError, Send, Read, ErrorText, Abort };
+    enum class Op {
+        OpenUsb,
+        OpenRs232,
+        OpenEthernet,
+        Close,
+        LastOpenError,
+        Send,
+        Read,
+        ErrorText,
+        Abort
+    };
 
     struct Call {
         Op op;
         std::string command;   // Send: the command; OpenEthernet: the address
         std::string arguments; // Send: the arguments ("" for null)
-        int a = 0, b = 0, c = 0; // OpenUsb: port; OpenRs232: port, baud, link address; ErrorText: code
+        int a = 0, b = 0,
+            c = 0; // OpenUsb: port; OpenRs232: port, baud, link address; ErrorText: code
         TervoLink* link = nullptr;
         std::thread::id thread;
     };
