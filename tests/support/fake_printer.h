@@ -3,6 +3,8 @@
 // installs it through setCommApi, destroying it puts the real library back.
 // Only one exists at a time.
 //
+// Texts are CP1250 bytes, as the real library's are (utf8ToCp1250 in tests).
+//
 // Script: replies per command, optionally per argument text. Replies queued
 // for the same key are used in order; the last one stays for later sends. A
 // command without a script succeeds with an empty response.
