@@ -40,7 +40,7 @@ void CommandTable::addSlow(std::string name, CommandHandler handler) {
     commands_[std::move(name)] = {std::move(handler), true};
 }
 
-const CommandSpec* CommandTable::find(std::string_view name) const {
+const CommandInfo* CommandTable::find(std::string_view name) const {
     auto it = commands_.find(name);
     return it == commands_.end() ? nullptr : &it->second;
 }
@@ -75,21 +75,21 @@ CommandResult Dispatcher::execute(std::string_view command, std::string_view arg
 bool Dispatcher::mayTakeLong(std::string_view command) const {
     if (failures_.count(command))
         return false;
-    const CommandSpec* spec = table_.find(command);
-    return spec && spec->mayTakeLong;
+    const CommandInfo* info = table_.find(command);
+    return info && info->mayTakeLong;
 }
 
 CommandResult Dispatcher::run(std::string_view command, std::string_view arguments) {
     if (auto it = failures_.find(command); it != failures_.end())
         return fail(it->second);
-    const CommandSpec* spec = table_.find(command);
-    if (!spec)
+    const CommandInfo* info = table_.find(command);
+    if (!info)
         return fail(kUnknownCommand);
 
     const CommandArgs args{arguments, splitAtTabs(arguments)};
     try {
         Transaction tx(printer_.db());
-        CommandResult result = spec->handler(printer_, args);
+        CommandResult result = info->handler(printer_, args);
         tx.commit();
         return result;
     } catch (const std::exception& e) {

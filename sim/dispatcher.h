@@ -52,7 +52,7 @@ inline CommandResult fail(int code, std::string errorTextUtf8 = {}, std::uint32_
 
 using CommandHandler = std::function<CommandResult(Printer&, const CommandArgs&)>;
 
-struct CommandSpec {
+struct CommandInfo {
     CommandHandler handler;
     // A command that may keep the printer busy for a noticeable time (it waits,
     // or works through much data) runs on the command thread so that the link
@@ -66,10 +66,10 @@ public:
     // Command names are case-sensitive; a second add of a name replaces the first.
     void add(std::string name, CommandHandler handler);
     void addSlow(std::string name, CommandHandler handler);
-    const CommandSpec* find(std::string_view name) const;
+    const CommandInfo* find(std::string_view name) const;
 
 private:
-    std::map<std::string, CommandSpec, std::less<>> commands_;
+    std::map<std::string, CommandInfo, std::less<>> commands_;
 };
 
 // Registers a group of commands at start-up (see the top of this file).

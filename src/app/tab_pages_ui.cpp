@@ -13,7 +13,7 @@ namespace {
 
 // One line per page. A page gets its tab when its own code lands: replace the
 // placeholder by the page's create function and set hasTab.
-const std::array<TabPageSpec, 7> kPages{{
+const std::array<TabPageRow, 7> kPages{{
     {301, "Všeobecné nastavenia", 0, true, &createGeneralPage},
     {300, "Fiskálne nastavenia", 4, false, &createPlaceholderPage},
     {305, "Vlastnosti", 1, true, &createStatusPage},
@@ -23,7 +23,7 @@ const std::array<TabPageSpec, 7> kPages{{
     {306, "Konzola", 6, false, &createPlaceholderPage},
 }};
 
-std::span<const TabPageSpec> overridden;
+std::span<const TabPageRow> overridden;
 
 } // namespace
 
@@ -31,11 +31,11 @@ QWidget* createPlaceholderPage(QWidget* parent) {
     return new QWidget(parent);
 }
 
-std::span<const TabPageSpec> tabPages() {
+std::span<const TabPageRow> tabPages() {
     return overridden.empty() ? kPages : overridden;
 }
 
-void overrideTabPagesForTests(std::span<const TabPageSpec> pages) {
+void overrideTabPagesForTests(std::span<const TabPageRow> pages) {
     overridden = pages;
 }
 

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace parvel {
 
-struct TabPageSpec {
+struct TabPageRow {
     int resource;      // the page's dialog resource, also its objectName
     const char* title; // the tab's title (UTF-8)
     int tabPosition;   // where its tab goes among the pages that have one
@@ -19,10 +19,10 @@ struct TabPageSpec {
 QWidget* createPlaceholderPage(QWidget* parent);
 
 // The pages in their order of creation.
-std::span<const TabPageSpec> tabPages();
+std::span<const TabPageRow> tabPages();
 
 // Tests put a table of their own in place of the real one; an empty span
 // restores it.
-void overrideTabPagesForTests(std::span<const TabPageSpec> pages);
+void overrideTabPagesForTests(std::span<const TabPageRow> pages);
 
 } // namespace parvel

@@ -151,11 +151,11 @@ TEST_F(MainWindowTest, FirstStartNoticeComesAfterTheLogin) {
 }
 
 // The real page table with placeholders standing for the pages named built.
-std::vector<TabPageSpec> withTabs(std::vector<int> built) {
-    std::vector<TabPageSpec> table(tabPages().begin(), tabPages().end());
-    for (TabPageSpec& spec : table) {
-        spec.hasTab = std::find(built.begin(), built.end(), spec.resource) != built.end();
-        spec.create = &createPlaceholderPage;
+std::vector<TabPageRow> withTabs(std::vector<int> built) {
+    std::vector<TabPageRow> table(tabPages().begin(), tabPages().end());
+    for (TabPageRow& row : table) {
+        row.hasTab = std::find(built.begin(), built.end(), row.resource) != built.end();
+        row.create = &createPlaceholderPage;
     }
     return table;
 }
@@ -185,7 +185,7 @@ protected:
         storeUsableSettings();
     }
     void TearDown() override { overrideTabPagesForTests({}); }
-    std::vector<TabPageSpec> table;
+    std::vector<TabPageRow> table;
 };
 
 TEST_P(TabPagesTest, TabsInOrderAndOnlySelectedPageVisible) {
