@@ -5,7 +5,7 @@ set -euo pipefail
 
 PARVEL_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev
+  qt6-base-dev
   libasio-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils
