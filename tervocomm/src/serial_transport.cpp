@@ -19,9 +19,15 @@ public:
 
     ~SerialTransport() override {
         // An exclusive flag left on a pseudo-terminal would outlive this
-        // process and lock out the next program that is not root.
-        if (stream().is_open())
+        // process and lock out the next program that is not root. Only our
+        // own flag: an opener turned away by the lock must not lift the
+        // holder's.
+        if (exclusive_ && stream().is_open())
             ::ioctl(stream().native_handle(), TIOCNXCL);
+    }
+
+    void makeExclusive() {
+        exclusive_ = ::ioctl(stream().native_handle(), TIOCEXCL) == 0;
     }
 
     Clock::duration lineTime(std::size_t bytes) const override {
@@ -30,6 +36,7 @@ public:
 
 private:
     int baud_;
+    bool exclusive_ = false;
 };
 
 int openError(const asio::error_code& ec) {
@@ -65,7 +72,7 @@ int openSerial(int port, int baud, std::unique_ptr<Transport>& transport) {
     const int fd = line.native_handle();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? TERVO_E_PORT_BUSY : TERVO_E_PORT_OPEN;
-    ::ioctl(fd, TIOCEXCL);
+    serial->makeExclusive();
 
     line.set_option(asio::serial_port::baud_rate(static_cast<unsigned>(baud)), ec);
     if (ec)

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -246,5 +251,16 @@ TEST_F(SerialLink, PortHeldByAnotherOpenerIsBusy) {
     ASSERT_NE(first, nullptr) << tervo_last_open_error(0);
     EXPECT_EQ(tervo_open_usb(kComPort), nullptr);
     EXPECT_EQ(tervo_last_open_error(0), TERVO_E_PORT_BUSY);
+    // The refused opener must leave the holder's claim in place: a later
+    // opener is still kept out (root passes TIOCEXCL, so ask the flag).
+    const int fd = ::open(sim_.serialLink(kComPort).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        int exclusive = 0;
+        ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 1);
+        ::close(fd);
+    } else {
+        EXPECT_EQ(errno, EBUSY);
+    }
     EXPECT_EQ(tervo_close(first), TERVO_OK);
 }
