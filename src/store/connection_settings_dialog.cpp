@@ -144,9 +144,10 @@ void ConnectionSettingsDialog::fillPortList() {
         if (port.number == stored) {
             selected = ports_->count();
         }
-        ports_->addItem(QStringLiteral("COM%1 (%2)")
-                            .arg(port.number)
-                            .arg(QString::fromLocal8Bit(port.device.c_str())));
+        ports_->addItem(QStringLiteral("COM%1").arg(port.number));
+        // On this system a COM number stands for a device file; say which.
+        ports_->setItemData(ports_->count() - 1, QString::fromLocal8Bit(port.device.c_str()),
+                            Qt::ToolTipRole);
     }
     // A combo box selects its first entry by itself; only the stored port may be.
     ports_->setCurrentIndex(selected);

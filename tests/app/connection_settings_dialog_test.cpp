@@ -85,10 +85,12 @@ TEST_F(ConnectionDialogTest, PortListHoldsRealPortsFreeAndBusy) {
     for (int i = 0; i < ports->count(); ++i) {
         entries << ports->itemText(i);
     }
-    EXPECT_TRUE(entries.contains(QStringLiteral("COM150 (ports/COM150)")))
-        << entries.join(", ").toStdString();
-    EXPECT_TRUE(entries.contains(QStringLiteral("COM151 (ports/COM151)")));
-    EXPECT_EQ(ports->currentText(), QStringLiteral("COM151 (ports/COM151)"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("COM150"))) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("COM151")));
+    EXPECT_EQ(ports->currentText(), QStringLiteral("COM151"));
+    // The device a number stands for is still there to see.
+    EXPECT_EQ(ports->itemData(ports->currentIndex(), Qt::ToolTipRole).toString(),
+              QStringLiteral("ports/COM151"));
 }
 
 TEST_F(ConnectionDialogTest, StoredPortNotPresentSelectsNothingAndSavesMinusOne) {
