@@ -134,7 +134,9 @@ void LinkSession::scheduleBusy() {
         auto self = weak.lock();
         if (ec || !self || self->ended_ || self->running_.empty())
             return;
-        self->sendFrame(wire::FrameType::Busy, self->running_.front(), {});
+        // For the newest command: an older one still running was given up by
+        // the host (abort), which now waits for this one behind it.
+        self->sendFrame(wire::FrameType::Busy, self->running_.back(), {});
         self->scheduleBusy();
     });
 }

@@ -122,6 +122,16 @@ TEST_P(SimLink, SlowCommandKeepsLinkAliveWithBusy) {
     EXPECT_GE(reply.busyFrames, 1);
 }
 
+TEST_P(SimLink, CommandQueuedBehindAnAbandonedOneGetsBusy) {
+    // The host aborted seq 1 and went on with seq 2, which waits behind it:
+    // without BUSY for seq 2 the host would give up on a command that runs later.
+    client.send(FrameType::Command, 1, tervo::wire::commandPayload("SLEEP", "1000"));
+    const auto reply = client.command("ECHO", "next", 2);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->text, "next");
+    EXPECT_GE(reply->busyFrames, 1);
+}
+
 TEST_P(SimLink, DelayedPrinterSendsBusyAndStillAnswers) {
     sim.stop();
     client.close();
