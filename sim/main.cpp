@@ -41,6 +41,16 @@ int serve(const Options& options) {
         serials.push_back(std::make_unique<SerialEndpoint>(io, runner, config, link));
     }
 
+    // Before the announcement: whoever reads it may stop the printer at once,
+    // and a signal that comes before this point ends the process uncleanly.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const asio::error_code&, int) {
+        tcp.stop();
+        for (auto& serial : serials)
+            serial->stop();
+        io.stop();
+    });
+
     const auto local = tcp.localEndpoint();
     std::string host = local.address().to_string();
     if (local.address().is_v6())
@@ -51,13 +61,6 @@ int serve(const Options& options) {
                     serials[i]->slavePath().c_str());
     std::fflush(stdout);
 
-    asio::signal_set signals(io, SIGINT, SIGTERM);
-    signals.async_wait([&](const asio::error_code&, int) {
-        tcp.stop();
-        for (auto& serial : serials)
-            serial->stop();
-        io.stop();
-    });
     tcp.start();
     for (auto& serial : serials)
         serial->start();

@@ -100,6 +100,16 @@ TEST(SimOptions, BadUsageEndsWithStatus2) {
     EXPECT_THROW(sim.start({"--fail", "gP=0"}), std::runtime_error);
 }
 
+TEST(SimExit, StopRightAfterTheAnnouncementEndsCleanly) {
+    // The announcement tells the test harness it may stop the printer; a
+    // stop that came before the printer listened for it killed the process.
+    SimProcess sim;
+    for (int round = 0; round < 50; ++round) {
+        sim.start();
+        ASSERT_EQ(sim.stop(), 0) << "round " << round;
+    }
+}
+
 class SimSerial : public testing::Test {
 protected:
     static constexpr int kCom = 3;
