@@ -26,9 +26,7 @@ public:
             ::ioctl(stream().native_handle(), TIOCNXCL);
     }
 
-    void makeExclusive() {
-        exclusive_ = ::ioctl(stream().native_handle(), TIOCEXCL) == 0;
-    }
+    void makeExclusive() { exclusive_ = ::ioctl(stream().native_handle(), TIOCEXCL) == 0; }
 
     Clock::duration lineTime(std::size_t bytes) const override {
         return std::chrono::microseconds(bytes * 10 * 1'000'000ull / static_cast<unsigned>(baud_));
