@@ -44,7 +44,7 @@ int Link::writeFrame(const std::string& bytes) {
                              Clock::now() + kWriteSlack + transport_->lineTime(bytes.size()));
 }
 
-int Link::waitFrame(Clock::time_point deadline, DecodeEvent& event) {
+int Link::waitFrame(Clock::time_point& deadline, DecodeEvent& event) {
     for (;;) {
         while (auto next = decoder_.next()) {
             // On RS232 several printers may share the line: only ours counts.
@@ -52,6 +52,19 @@ int Link::waitFrame(Clock::time_point deadline, DecodeEvent& event) {
                 continue;
             event = std::move(*next);
             return TERVO_OK;
+        }
+        // A frame is coming in: at a low speed a long answer takes seconds on
+        // the line, which is no sign of a dead printer. It gets the time the
+        // line needs for it, counted from its header, on top of the wait.
+        if (const std::size_t size = decoder_.pendingFrameSize()) {
+            if (size != pendingSize_) {
+                pendingSize_ = size;
+                pendingSince_ = Clock::now();
+            }
+            deadline =
+                std::max(deadline, pendingSince_ + transport_->lineTime(size) + kResponseTimeout);
+        } else {
+            pendingSize_ = 0;
         }
         std::size_t got = 0;
         if (const int rc = transport_->read(readBuffer_.data(), readBuffer_.size(), got, deadline))
@@ -74,7 +87,7 @@ int Link::hello() {
     for (int attempt = 0; attempt < kHelloAttempts; ++attempt) {
         if (const int rc = writeFrame(bytes))
             return finish(rc);
-        const auto deadline = Clock::now() + kHelloTimeout;
+        auto deadline = Clock::now() + kHelloTimeout;
         for (;;) {
             DecodeEvent event;
             const int rc = waitFrame(deadline, event);

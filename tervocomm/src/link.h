@@ -35,7 +35,7 @@ public:
     std::mutex& callMutex() { return callMutex_; }
 
 private:
-    int waitFrame(Clock::time_point deadline, wire::DecodeEvent& event);
+    int waitFrame(Clock::time_point& deadline, wire::DecodeEvent& event);
     int writeFrame(const std::string& bytes);
     int finish(int rc);
 
@@ -43,6 +43,8 @@ private:
     std::uint8_t address_;
     std::uint8_t seq_ = 0;
     wire::Decoder decoder_;
+    std::size_t pendingSize_ = 0; // the frame under way, and since when
+    Clock::time_point pendingSince_;
     std::array<char, 4096> readBuffer_;
     bool hasResponse_ = false;
     std::string response_;

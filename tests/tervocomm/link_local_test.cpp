@@ -2,6 +2,7 @@
 // texts, COM port rule, open failures, time-outs and the handle rules.
 
 #include "mute_printer.h"
+#include "wire/frame.h"
 
 #include <tervocomm.h>
 #include <tervocomm_ports.h>
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -264,6 +267,75 @@ TEST(LinkAbort, CloseWaitsForTheBlockedCall) {
     EXPECT_EQ(tervo_close(link), TERVO_OK);
     EXPECT_TRUE(returned.load());
     sender.join();
+}
+
+TEST(LinkTimeout, LongResponseOnASlowLineIsWaitedFor) {
+    // A printer on a pseudo-terminal that answers as a 9600 bit/s line would:
+    // a RESPONSE of 4800 bytes takes about 5 s to come through, longer than
+    // all resends together. Arriving frames are not a dead printer.
+    namespace fs = std::filesystem;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY); // no hang-up before the host opens
+    ASSERT_GE(held, 0);
+    const fs::path old = fs::current_path();
+    const fs::path dir =
+        fs::temp_directory_path() / ("tervocomm-slow-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "ports");
+    fs::create_symlink(slave, dir / "ports" / "COM5");
+    fs::current_path(dir);
+
+    const std::string text(4800, 'a');
+    std::thread printer([&] {
+        tervo::wire::Decoder decoder;
+        for (bool answered = false; !answered;) {
+            pollfd pfd{master, POLLIN, 0};
+            if (::poll(&pfd, 1, 10000) <= 0)
+                return;
+            char chunk[512];
+            const ssize_t n = ::read(master, chunk, sizeof chunk);
+            if (n <= 0)
+                return;
+            decoder.feed(chunk, static_cast<std::size_t>(n));
+            while (auto event = decoder.next()) {
+                const auto& f = event->frame;
+                if (f.type == tervo::wire::FrameType::Hello) {
+                    const auto ack =
+                        tervo::wire::encode({0, tervo::wire::FrameType::HelloAck, 0, f.payload});
+                    ASSERT_EQ(::write(master, ack.data(), ack.size()),
+                              static_cast<ssize_t>(ack.size()));
+                } else if (f.type == tervo::wire::FrameType::Command && !answered) {
+                    answered = true;
+                    const auto frame =
+                        tervo::wire::encode({0, tervo::wire::FrameType::Response, f.seq,
+                                             tervo::wire::responsePayload(0, text)});
+                    for (std::size_t at = 0; at < frame.size(); at += 48) {
+                        const std::size_t size = std::min<std::size_t>(48, frame.size() - at);
+                        ASSERT_EQ(::write(master, frame.data() + at, size),
+                                  static_cast<ssize_t>(size));
+                        std::this_thread::sleep_for(milliseconds(45));
+                    }
+                }
+            }
+        }
+    });
+    TervoLink* link = tervo_open_rs232(5, 9600, 0);
+    EXPECT_NE(link, nullptr) << tervo_last_open_error(0);
+    if (link) {
+        EXPECT_EQ(tervo_send_command(link, "FILL", "4800"), TERVO_OK);
+        std::string buffer(TERVO_MAX_RESPONSE + 1, 'x');
+        EXPECT_EQ(tervo_read_response(link, buffer.data(), static_cast<unsigned>(buffer.size())),
+                  4800);
+        EXPECT_EQ(tervo_close(link), TERVO_OK);
+    }
+    printer.join();
+    fs::current_path(old);
+    fs::remove_all(dir);
+    ::close(held);
+    ::close(master);
 }
 
 TEST(ErrorText, EveryLibraryCodeHasASlovakText) {

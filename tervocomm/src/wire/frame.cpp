@@ -96,9 +96,11 @@ void Decoder::feed(const char* data, std::size_t size) {
 void Decoder::clear() {
     buffer_.clear();
     pos_ = 0;
+    pending_ = 0;
 }
 
 std::optional<DecodeEvent> Decoder::next() {
+    pending_ = 0;
     for (;;) {
         // 1. Start mark.
         std::size_t start = pos_;
@@ -127,8 +129,10 @@ std::optional<DecodeEvent> Decoder::next() {
 
         // 3. Payload and frame check.
         const std::size_t total = kHeaderSize + length + kTrailerSize;
-        if (buffer_.size() - start < total)
+        if (buffer_.size() - start < total) {
+            pending_ = total;
             return std::nullopt;
+        }
         h = bytes(buffer_, start);
         Frame frame;
         frame.address = h[2];

@@ -51,10 +51,14 @@ public:
     void feed(const char* data, std::size_t size);
     std::optional<DecodeEvent> next();
     void clear();
+    // After next() returned nothing: the whole size of a frame whose header
+    // has arrived and passed its check but whose rest has not; 0 otherwise.
+    std::size_t pendingFrameSize() const { return pending_; }
 
 private:
     std::string buffer_;
     std::size_t pos_ = 0; // bytes before pos_ are consumed
+    std::size_t pending_ = 0;
 };
 
 // COMMAND payload: name, NUL, arguments.
