@@ -150,8 +150,13 @@ int Link::send(std::string_view command, std::string_view arguments) {
                 resend = true;
                 break;
             case FrameType::Busy:
-                if (f.seq == seq_)
+                if (f.seq == seq_) {
                     deadline = Clock::now() + kResponseTimeout;
+                    // The printer is alive and at work: damaged frames before
+                    // this one say nothing about the link, so the resends
+                    // start over.
+                    attempt = 0;
+                }
                 break;
             case FrameType::Response:
                 if (f.seq == seq_) {

@@ -191,6 +191,15 @@ TEST_P(LinkContract, DamagedFramesAreResentAndNeverExecutedTwice) {
     EXPECT_EQ(sim_.executedCount("ECHO"), 5);
 }
 
+TEST_P(LinkContract, SlowCommandOnANoisyLineIsNotTakenForADeadOne) {
+    // Every other BUSY is damaged: each damaged one costs a resend, the intact
+    // ones show the printer at work, so the resends must not run out.
+    start({"--corrupt-every", "2"});
+    std::string response;
+    EXPECT_EQ(send("SLEEP", "2500", response), TERVO_OK);
+    EXPECT_EQ(sim_.executedCount("SLEEP"), 1);
+}
+
 TEST_P(LinkContract, AbortFromAnotherThreadReturnsPromptly) {
     start({"--delay-ms", "1500"});
     steady_clock::time_point aborted;
