@@ -1,21 +1,22 @@
-// Widget tests need one QApplication for the whole run.
+// The real progress dialog, message boxes and connection settings launcher;
+// tests record messages on top.
 
 #include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv) {
-    // Test discovery runs the binary without the tests' environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+namespace {
+
+class UiHooks : public testing::Environment {
+public:
+    void SetUp() override {
+        parvel::installUiHooks();
+        parvel::installConnectionSettingsLauncher();
     }
-    QApplication app(argc, argv);
-    // The real progress dialog and message boxes; tests record messages on top.
-    parvel::installUiHooks();
-    parvel::installConnectionSettingsLauncher();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+};
+
+[[maybe_unused]] testing::Environment* const kUiHooks =
+    testing::AddGlobalTestEnvironment(new UiHooks);
+
+} // namespace

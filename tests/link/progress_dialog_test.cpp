@@ -267,12 +267,3 @@ TEST(MessageBox, SlovakButtonsAnswerFromAnyThread) {
 
 } // namespace
 } // namespace parvel::test
-
-int main(int argc, char** argv) {
-    // Also when CTest lists the tests at build time.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
