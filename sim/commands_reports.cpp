@@ -11,8 +11,8 @@
 
 #include "command_args.h"
 #include "commands_shared.h"
+#include "cp1250.h"
 #include "param_catalogue.h"
-#include "text/cp1250.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "commands_shared.h"
 
 #include "command_args.h"
+#include "cp1250.h"
 #include "param_catalogue.h"
-#include "text/cp1250.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "dispatcher.h"
 
-#include "text/cp1250.h"
+#include "cp1250.h"
 
 #include <iostream>
 

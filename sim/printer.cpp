@@ -1,7 +1,7 @@
 #include "printer.h"
 
+#include "cp1250.h"
 #include "param_catalogue.h"
-#include "text/cp1250.h"
 
 #include <charconv>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // them. For diagnostics and scripts: one link for all lines, a failing line
 // does not stop the next, the exit status says whether everything succeeded.
 
+#include "cp1250.h"
 #include "service/console_syntax.h"
-#include "text/cp1250.h"
 
 #include <tervocomm.h>
 

@@ -4,12 +4,12 @@
 #include "app/news_box.h"
 #include "app/tab_pages_ui.h"
 #include "app/window_helpers_ui.h"
+#include "cp1250.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
 #include "store/connection_settings_dialog.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
-#include "text/cp1250.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>

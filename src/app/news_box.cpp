@@ -2,8 +2,8 @@
 
 #include "app/news_file.h"
 #include "app/window_helpers_ui.h"
+#include "cp1250.h"
 #include "link/messages.h"
-#include "text/cp1250.h"
 
 #include <QFont>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "app/window_helpers_ui.h"
 
+#include "cp1250.h"
 #include "link/messages.h"
-#include "text/cp1250.h"
 
 #include <QDialog>
 #include <QIcon>

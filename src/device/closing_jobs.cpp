@@ -1,13 +1,13 @@
 // Closing reports and the closing information.
 
+#include "cp1250.h"
 #include "device/closing_reports.h"
 #include "device/device_job_data.h"
 #include "device/device_jobs.h"
-#include "device/job_steps.h"
 #include "link/batch.h"
 #include "link/comm_api.h"
 #include "link/job_engine.h"
-#include "text/cp1250.h"
+#include "link/job_steps.h"
 
 #include <tervocomm.h>
 

@@ -1,12 +1,12 @@
 #include "device/closings_page.h"
 
+#include "cp1250.h"
 #include "device/closing_reports.h"
 #include "device/device_job_data.h"
 #include "device/device_ui.h"
 #include "device/local_clock.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
-#include "text/cp1250.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "device/device_ui.h"
 
-#include "text/cp1250.h"
+#include "cp1250.h"
 
 namespace parvel {
 

@@ -1,12 +1,12 @@
 // Job 64: prints the identification that job 2 has just read as a
 // non-fiscal document.
 
+#include "cp1250.h"
 #include "device/device_job_data.h"
 #include "device/device_jobs.h"
-#include "device/job_steps.h"
 #include "link/batch.h"
 #include "link/job_engine.h"
-#include "text/cp1250.h"
+#include "link/job_steps.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "device/status_help_texts.h"
 
-#include "text/cp1250.h"
+#include "cp1250.h"
 
 #include <array>
 #include <span>

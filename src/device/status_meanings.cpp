@@ -1,6 +1,6 @@
 #include "device/status_meanings.h"
 
-#include "text/cp1250.h"
+#include "cp1250.h"
 
 #include <array>
 #include <cctype>

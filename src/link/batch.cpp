@@ -1,9 +1,9 @@
 #include "link/batch.h"
 
+#include "cp1250.h"
 #include "link/comm_api.h"
 #include "link/job_engine.h"
 #include "store/settings_store.h"
-#include "text/cp1250.h"
 
 #include <algorithm>
 #include <cctype>

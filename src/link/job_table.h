@@ -3,6 +3,8 @@
 
 #include "link/job_engine.h"
 
+#include <span>
+
 namespace parvel {
 
 // What the worker's thread receives as its one pointer argument.
@@ -20,6 +22,10 @@ struct JobTableRow {
     const char* text = nullptr;    // Text: the argument; JournalBlock: the command
     const char* journal = nullptr; // JournalBlock: the journal number text
 };
+
+// Every job of the program, one row per code. The composition root (src/app)
+// defines it, so that the engine depends on rows and on no subsystem.
+std::span<const JobTableRow> programJobTable();
 
 // The row of `code`, or nullptr for a code the program does not know.
 const JobTableRow* findJob(int code);

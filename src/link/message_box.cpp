@@ -1,8 +1,8 @@
 #include "link/message_box.h"
 
+#include "cp1250.h"
 #include "link/messages.h"
 #include "link/ui_call.h"
-#include "text/cp1250.h"
 
 #include <QMessageBox>
 #include <QPushButton>

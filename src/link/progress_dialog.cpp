@@ -1,6 +1,6 @@
 #include "link/progress_dialog.h"
 
-#include "text/cp1250.h"
+#include "cp1250.h"
 
 #include <QProgressBar>
 #include <QPushButton>

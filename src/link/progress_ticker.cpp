@@ -1,8 +1,8 @@
 #include "link/progress_ticker.h"
 
+#include "cp1250.h"
 #include "link/batch.h"
 #include "link/messages.h"
-#include "text/cp1250.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "store/login_dialog.h"
 
+#include "cp1250.h"
 #include "store/settings_store.h"
-#include "text/cp1250.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "store/password_dialog.h"
 
+#include "cp1250.h"
 #include "link/messages.h"
 #include "store/login_dialog.h"
 #include "store/settings_store.h"
-#include "text/cp1250.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include <tervocomm.h>
 
-#include <text/cp1250.h>
+#include <cp1250.h>
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app_test_support.h"
 
+#include "cp1250.h"
 #include "store/settings_store.h"
-#include "text/cp1250.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,11 +2,11 @@
 
 #include "job_test_support.h"
 
+#include "cp1250.h"
 #include "device/device_job_data.h"
 #include "device/status_meanings.h"
 #include "fake_printer.h"
 #include "link/batch.h"
-#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Device logic without a printer: catalogue, status meanings, help texts,
 // report arguments, closing information, the closings selection, the clock.
 
+#include "cp1250.h"
 #include "device/clock_setting.h"
 #include "device/closing_reports.h"
 #include "device/closing_selection.h"
@@ -9,7 +10,6 @@
 #include "device/parameter_catalogue.h"
 #include "device/status_help_texts.h"
 #include "device/status_meanings.h"
-#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "job_test_support.h"
 
+#include "cp1250.h"
 #include "device/closings_page.h"
 #include "device/general_page.h"
 #include "device/local_clock.h"
@@ -10,7 +11,6 @@
 #include "device/status_page.h"
 #include "fake_printer.h"
 #include "sim_process.h"
-#include "text/cp1250.h"
 
 #include <tervocomm.h>
 

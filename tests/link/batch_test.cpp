@@ -2,7 +2,7 @@
 
 #include "link_fixture.h"
 
-#include "text/cp1250.h"
+#include "cp1250.h"
 
 #include <cstring>
 #include <thread>

@@ -1,6 +1,7 @@
 // End to end: jobs built for the test, run by RunJob through the real
 // tervocomm against tervo-sim on loopback, messages recorded.
 
+#include "cp1250.h"
 #include "link/batch.h"
 #include "link/job_engine.h"
 #include "link/job_table.h"
@@ -8,7 +9,6 @@
 #include "link/progress_ticker.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
-#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "link_fixture.h"
 
+#include "cp1250.h"
 #include "link/message_box.h"
 #include "link/messages_ui.h"
 #include "link/progress_dialog.h"
 #include "link/ui_call.h"
-#include "text/cp1250.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 #pragma once
 // A virtual printer behind a bare frame client, for tests of its commands.
 
+#include "cp1250.h"
 #include "frame_client.h"
 #include "sim_process.h"
-#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Faults on purpose, the serial line's own rules, and what the printer leaves
 // in its folder.
 
+#include "cp1250.h"
 #include "frame_client.h"
 #include "sim_process.h"
-#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The printer side of the link, the same over TCP and over a serial line:
 // parameters, the error report in 27/17, duplicate suppression, BUSY, memory.
 
+#include "cp1250.h"
 #include "frame_client.h"
 #include "sim_process.h"
-#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "store_fixture.h"
 
+#include "cp1250.h"
 #include "link/messages.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
-#include "text/cp1250.h"
 
 #include <QApplication>
 #include <QLabel>

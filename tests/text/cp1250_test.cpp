@@ -1,4 +1,4 @@
-#include "text/cp1250.h"
+#include "cp1250.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ TEST(Cp1250, EveryByteRoundTrips) {
 }
 
 TEST(Cp1250, UnmappableAndMalformedInputBecomeQuestionMarks) {
-    EXPECT_EQ(utf8ToCp1250("a\u4E2Db"), "a?b");   // a character CP1250 lacks
-    EXPECT_EQ(utf8ToCp1250("a\xC3"), "a?");        // cut sequence at the end
+    EXPECT_EQ(utf8ToCp1250("a\u4E2Db"), "a?b");         // a character CP1250 lacks
+    EXPECT_EQ(utf8ToCp1250("a\xC3"), "a?");             // cut sequence at the end
     EXPECT_EQ(utf8ToCp1250("a\xE1\x28\xA1z"), "a?(?z"); // broken continuation bytes
 }
 

@@ -1,9 +1,9 @@
 // parvel-send as a shell sees it: the real program, the real library and a
 // virtual printer in a process of its own, over TCP and over a pseudo-terminal.
 
+#include "cp1250.h"
 #include "run_process.h"
 #include "sim_process.h"
-#include "text/cp1250.h"
 
 #include <tervocomm.h>
 

@@ -1,4 +1,4 @@
-#include "device/job_steps.h"
+#include "link/job_steps.h"
 
 #include "link/batch.h"
 #include "link/job_engine.h"

@@ -1,0 +1,85 @@
+// The program's job table: every job code with its worker. It lives here, at
+// the composition root, so that the job engine knows rows and no subsystem.
+
+#include "link/job_table.h"
+
+#include "device/device_jobs.h"
+
+
+namespace parvel {
+namespace {
+
+using Arg = JobArgument;
+
+// One row per job. A row whose worker is nullptr reports the job as not
+// supported, exactly like a code missing from the table.
+const JobTableRow kJobs[] = {
+    {1, setClockJob},                         // set date and time ("sD", "dTA")
+    {2, identificationJob},                   // read identification (five "gP")
+    {3, setSerialNumberJob},                  // set serial number ("SETSERIALNUM")
+    {4, resetPrinterJob},                     // reset the printer ("rP")
+    {5, testPrintJob},                        // non-fiscal test print ("bNF", "pN", "eNF")
+    {6, displayTestJob},                      // display test
+    {7, beepJob},                             // beep ("sI")
+    {8, paperCutJob},                         // paper cut ("cP")
+    {9, openDrawerJob, Arg::Text, "1"},       // open cash drawer 1 ("oD")
+    {10, nullptr},                            // service events ("gIR")
+    {11, nullptr},                            // service events ("aIR", "gIR")
+    {12, nullptr},                            // service events ("rIR", "gIR")
+    {13, nullptr},                            // read the VAT identifier ("gD" 33)
+    {14, nullptr},                            // write the VAT identifier ("sSFI")
+    {15, nullptr},                            // read the DKP ("gD" 32)
+    {16, nullptr},                            // write the DKP ("sU")
+    {17, bitmapMemoryJob},                    // read three device parameters ("gP")
+    {18, nullptr, Arg::Text, "sHL"},          // write the header lines
+    {19, nullptr, Arg::Text, "sTL"},          // write the trailer lines
+    {20, nullptr, Arg::Text, "18"},           // read the header lines ("gP" 18, "gHL")
+    {21, nullptr, Arg::Text, "19"},           // read the trailer lines ("gP" 19, "gTL")
+    {22, nullptr},                            // load a logo bitmap ("sB")
+    {23, dailyReportJob, Arg::Text, "pXR"},   // overview closing, X report
+    {24, dailyReportJob, Arg::Text, "pZR"},   // Z report
+    {25, periodicReportJob, Arg::Text, "2"},  // closing report by date ("pR", "oP")
+    {26, periodicReportJob, Arg::Text, "1"},  // closing report by number ("pR", "oP")
+    {27, nullptr},                            // read VAT rates ("gP" 20, "gVE")
+    {28, nullptr},                            // write VAT rates ("sVT")
+    {29, nullptr},                            // read the whole configuration set
+    {30, nullptr},                            // fiscalize ("sFM")
+    {31, nullptr},                            // write the whole configuration set
+    {32, openDrawerJob, Arg::Text, "2"},      // open cash drawer 2 ("oD")
+    {33, nullptr},                            // save the log and all parameters ("gNLR", "gP")
+    {34, nullptr, Arg::ParentWindow},         // fiscal-memory table download
+    {35, resetDisplayJob},                    // reset the display ("dTA")
+    {36, nullptr},                            // read the configuration set for the wizard
+    {37, nullptr, Arg::Text, "1"},            // text journal download
+    {38, nullptr, Arg::Text, "2"},            // binary journal download
+    {39, nullptr},                            // print the fiscalization summary
+    {40, nullptr, Arg::JournalBlock, "eJ", "1"}, // save the text journal to the card
+    {41, nullptr, Arg::JournalBlock, "eJ", "2"}, // save the binary journal to the card
+    {42, nullptr, Arg::JournalBlock, "cJ", "1"}, // erase the text journal
+    {43, nullptr, Arg::JournalBlock, "cJ", "2"}, // erase the binary journal
+    {44, nullptr},                            // activate logo bitmaps ("sAB")
+    {45, nullptr},                            // erase the printer's log ("rIR")
+    {46, nullptr},                            // fiscal-memory download to files
+    {47, journalSpaceJob},                    // read four device parameters ("gP")
+    {48, closingInfoJob},                     // closing information ("gDT", "gP")
+    {49, vatSummarySwitchJob},                // write one device parameter ("sP")
+    {50, statusJob},                          // read the status parameters ("gP")
+    {51, nullptr},                            // journal documents ("gJSI", "gBDJI", "gDJI")
+    {52, nullptr},                            // journal print ("pJC")
+    {53, nullptr},                            // command console
+    {54, readClockJob},                       // read date and time ("gDT")
+    {55, nullptr},                            // service-event printout, event 1
+    {56, nullptr},                            // service-event printout, event 2
+    {57, nullptr},                            // service-event printout, event 3
+    {58, nullptr, Arg::ParentWindow},         // lines of one journal document ("gJL")
+    {59, nullptr, Arg::ParentWindow},         // header logo and test document
+    {64, identityPrintoutJob},                // print the device information
+};
+
+} // namespace
+
+std::span<const JobTableRow> programJobTable() {
+    return kJobs;
+}
+
+} // namespace parvel
