@@ -1,10 +1,10 @@
 #include "link/job_engine.h"
 
+#include "cp1250.h"
 #include "link/batch.h"
 #include "link/job_table.h"
 #include "link/messages.h"
 #include "link/progress_ticker.h"
-#include "text/cp1250.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -76,6 +76,15 @@ JobState& GetJobState() {
     theJobState.quiet = 0;
     theJobState.closeOnFailure = 1;
     return theJobState;
+}
+
+bool jobSucceeded() {
+    LockJobState();
+    const JobState& state = theJobState;
+    const bool succeeded = state.resultCode == 0 && state.settingsInvalid != 1 &&
+                           !(state.cancelRequested == 1 && state.cancelAcknowledged == 1);
+    UnlockJobState();
+    return succeeded;
 }
 
 void setJobDialogHooks(JobDialogHooks hooks) {

@@ -60,6 +60,12 @@ JobState& jobState();
 // job has finished and its worker has ended. Returns the dialog's result (0).
 int RunJob(WindowHandle window);
 
+// After RunJob: true when the job did its work on the printer. A job that
+// failed, was cancelled, or found the connection settings unusable (the
+// progress dialog has said so, and resultCode is still 0) did not; a page
+// shows no results then.
+bool jobSucceeded();
+
 using JobWorker = void (*)(void* argument);
 
 // The argument block of the journal jobs 40 to 43, built by RunJob: the

@@ -15,7 +15,8 @@ bool runStep(const char* command, const char* arguments, char* response, unsigne
 
 bool jobMayGoOn() {
     LockJobState();
-    const bool goOn = jobState().resultCode == 0 && jobState().cancelRequested != 1;
+    const bool goOn = jobState().resultCode == 0 && jobState().cancelRequested != 1 &&
+                      jobState().settingsInvalid != 1;
     UnlockJobState();
     return goOn;
 }

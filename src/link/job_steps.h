@@ -5,11 +5,14 @@
 namespace parvel {
 
 // Runs one entry as its own batch (no progress of its own). True while the
-// job may go on: the command succeeded and no cancel is pending.
+// job may go on: the command succeeded, no cancel is pending, and "+++" did
+// not find the connection settings unusable.
 bool runStep(const char* command, const char* arguments = nullptr, char* response = nullptr,
              unsigned responseSize = 0);
 
-// True while resultCode is 0 and no cancel is pending.
+// True while resultCode is 0, no cancel is pending and the settings were usable.
+// A job that stops on unusable settings sends nothing more: its results would
+// be whatever the buffers held before.
 bool jobMayGoOn();
 bool cancelPending();
 

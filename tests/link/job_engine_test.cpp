@@ -3,9 +3,10 @@
 
 #include "link_fixture.h"
 
+#include "cp1250.h"
+#include "link/job_steps.h"
 #include "link/progress_ticker.h"
 #include "link/ui_call.h"
-#include "text/cp1250.h"
 
 #include <atomic>
 #include <thread>
@@ -94,6 +95,32 @@ TEST_F(JobEngineTest, UnusableSettingsShowTheFirstStartMessageAndOpenTheSettings
     EXPECT_EQ(launched.size(), 1u);
     EXPECT_EQ(state().resultCode, 0);
     EXPECT_TRUE(printer_.calls().empty());
+}
+
+// A worker of several steps, as the subsystems build them: open, two reads,
+// close. The reads must never run after "+++" found the settings unusable.
+void steppedJob(void*) {
+    setProgress(0.0);
+    static char response[64];
+    if (runStep("+++") && runStep("gP", "1", response, sizeof response) &&
+        runStep("gP", "2", response, sizeof response))
+        runStep("---");
+    finishJob();
+}
+
+TEST_F(JobEngineTest, SteppedJobStopsAtUnusableSettingsAndDoesNotCountAsDone) {
+    settings::setConnectionType(-1);
+    setSettingsDialogLauncher([](WindowHandle) { return 0; });
+    run(steppedJob);
+    setSettingsDialogLauncher(nullptr);
+    EXPECT_TRUE(printer_.calls().empty());
+    EXPECT_EQ(state().resultCode, 0);
+    EXPECT_FALSE(jobSucceeded());
+
+    useEthernet();
+    run(steppedJob);
+    EXPECT_EQ(printer_.sent(), (std::vector<std::string>{"gP 1", "gP 2"}));
+    EXPECT_TRUE(jobSucceeded());
 }
 
 TEST_F(JobEngineTest, JournalJobsGetTheirArgumentBlock) {
