@@ -9,6 +9,7 @@ PARVEL_PACKAGES=(
   libasio-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils
+  clang libclang-rt-14-dev
 )
 
 parvel_install_deps() {
