@@ -181,6 +181,33 @@ TEST(Frame, ClearDropsAPartialFrame) {
     expectFrame(events[0], want);
 }
 
+TEST(Frame, StalledFrameIsGivenUpAndTheSearchGoesOnInsideIt) {
+    // A header that announces 100 bytes, then only a short whole frame: while
+    // the long one waits for its rest, the short one counts as its payload.
+    const Frame inner = makeFrame(FrameType::Response, 3, responsePayload(0, "ok"));
+    const std::string header =
+        encode(makeFrame(FrameType::Response, 3, std::string(100, 'x'), 2)).substr(0, kHeaderSize);
+    const std::string bytes = "noise" + header + encode(inner);
+    Decoder decoder;
+    for (char c : bytes) { // in single bytes, so the consumed part is dropped on the way
+        decoder.feed(&c, 1);
+        EXPECT_TRUE(drain(decoder).empty());
+    }
+    const auto pending = decoder.pending();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->offset, 5u);
+    EXPECT_EQ(pending->size, kHeaderSize + 100 + kTrailerSize);
+    EXPECT_EQ(pending->address, 2);
+    EXPECT_EQ(pending->type, FrameType::Response);
+    EXPECT_EQ(pending->seq, 3);
+
+    decoder.dropPending();
+    const auto events = drain(decoder);
+    ASSERT_EQ(events.size(), 1u);
+    expectFrame(events[0], inner);
+    EXPECT_FALSE(decoder.pending());
+}
+
 TEST(Payload, CommandRoundTrip) {
     std::string args;
     for (int i = 1; i < 256; ++i)
