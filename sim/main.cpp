@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -41,6 +42,21 @@ int serve(const Options& options) {
         serials.push_back(std::make_unique<SerialEndpoint>(io, runner, config, link));
     }
 
+    // SIGUSR1: commands.log is written out now, and a line on standard output
+    // says so, for whoever waits to read it (a test).
+    asio::signal_set flushRequests(io, SIGUSR1);
+    std::function<void()> awaitFlushRequest = [&] {
+        flushRequests.async_wait([&](const asio::error_code& ec, int) {
+            if (ec)
+                return;
+            printer.log().flush();
+            std::printf("tervo-sim: log flushed\n");
+            std::fflush(stdout);
+            awaitFlushRequest();
+        });
+    };
+    awaitFlushRequest();
+
     // Before the announcement: whoever reads it may stop the printer at once,
     // and a signal that comes before this point ends the process uncleanly.
     asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -48,6 +64,7 @@ int serve(const Options& options) {
         tcp.stop();
         for (auto& serial : serials)
             serial->stop();
+        flushRequests.cancel();
         io.stop();
     });
 

@@ -3,7 +3,7 @@
 // printed, its customer display, and the list of commands it executed. All
 // texts are CP1250 bytes, written as the printer received them.
 
-#include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,18 +48,23 @@ private:
 };
 
 // DIR/commands.log: "NAME<TAB>ARGUMENTS" per executed command, arguments
-// escaped by escapeForLog. Flushed line by line so that another process reads
-// it at once.
+// escaped by escapeForLog. Lines are kept in memory and written by flush(),
+// which the printer calls when it has answered and has nothing more to do
+// (so the writing is not part of a round trip), before a slow command, on
+// request and when it stops. Both may be called from any thread.
 class CommandLog {
 public:
     explicit CommandLog(const std::string& path);
-    ~CommandLog();
+    ~CommandLog(); // flushes
     CommandLog(const CommandLog&) = delete;
     CommandLog& operator=(const CommandLog&) = delete;
     void record(std::string_view command, std::string_view arguments);
+    void flush();
 
 private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::mutex mutex_;
+    std::string unwritten_;
 };
 
 // TAB as \t, backslash as \\, other bytes outside 0x20..0x7E as \xNN.
