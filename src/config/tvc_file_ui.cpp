@@ -57,9 +57,11 @@ void exportConfiguration(QWidget* owner) {
     std::ostringstream text;
     writeTvc(jobDataAs<ConfigurationSet>(jobState()), text);
     const std::string bytes = text.str();
+    // The flush comes first and on its own: QSaveFile commits a file whose
+    // last write failed in its buffer as if it were whole.
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+        !file.flush() || !file.commit()) {
         // The previous file stays as it was.
         file.cancelWriting();
         reportExport(owner, kTvcWriteFailed);
