@@ -10,6 +10,7 @@
 #include "decimal_comma.h"
 #include "device/local_clock.h"
 #include "fake_printer.h"
+#include "summary_set.h"
 #include "link/batch.h"
 #include "store/settings_store.h"
 
@@ -255,14 +256,7 @@ TEST_F(ConfigJobTest, JobsThatOpenALinkFailOnUnusableSettingsAndShowNothingStale
 
 TEST_F(ConfigJobTest, SummaryPrintoutLinesUpTheRatesAndLeavesEmptyLinesOut) {
     ConfigurationSet& s = set();
-    std::memset(&s, 0, sizeof s);
-    std::strcpy(s.pcDate, "07-12-2026");
-    std::strcpy(s.pcTime, "09:05:03");
-    std::strcpy(s.deviceDate, "07-12-2026");
-    std::strcpy(s.deviceTime, "09:06:00");
-    std::strcpy(s.vatId, "SK1");
-    std::strcpy(s.dkp, "DKP1");
-    std::strcpy(s.serialNumber, "TV1");
+    s = test::summarySet();
     s.vatCount = 2;
     s.vatRate[0] = 20.0;
     s.vatFlag[0] = kVatNormal;

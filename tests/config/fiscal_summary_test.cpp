@@ -5,6 +5,7 @@
 #include "cp1250.h"
 #include "decimal_comma.h"
 #include "fiscalmem/fiscal_summary.h"
+#include "summary_set.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ namespace parvel {
 namespace {
 
 ConfigurationSet smallSet() {
-    ConfigurationSet set;
-    std::memset(&set, 0, sizeof set);
-    std::strcpy(set.pcDate, "07-12-2026");
-    std::strcpy(set.pcTime, "09:05:03");
-    std::strcpy(set.deviceDate, "07-12-2026");
-    std::strcpy(set.deviceTime, "09:06:00");
-    std::strcpy(set.dkp, "DKP1");
-    std::strcpy(set.vatId, "SK1");
-    std::strcpy(set.serialNumber, "TV1");
+    ConfigurationSet set = test::summarySet();
     set.vatCount = 2;
     set.vatRate[0] = 20.0;
     set.vatFlag[0] = kVatNormal;
