@@ -383,17 +383,23 @@ TEST(SummaryDialog, PrintsEveryLineOnPcPagesInOrder) {
     EXPECT_TRUE(second.contains(QString::fromUtf8("20. riadok pätičky : Pätička ďakuje 20")));
 }
 
-TEST(SummaryDialog, PrintDialogCancelledIsSilentAndFailedIsReported) {
+TEST(SummaryDialog, PrintFailuresAreReportedAndACancelIsSilent) {
     ScriptedFileDialogs dialogs;
     dialogs.answerPrint(PrintSetup::Cancelled);
     dialogs.answerPrint(PrintSetup::Failed);
+    // A printer that cannot take the document: a PDF in a folder that is not there.
+    dialogs.answerPrint(PrintSetup::Accepted, [](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/nonexistent-folder/summary.pdf"));
+    });
     JobHarness harness;
     FiscalSummaryDialog dialog(nullptr, SummaryMode::View, fullSet());
-    click(&dialog, summary_ids::kPrintOnPc);
-    EXPECT_TRUE(harness.messages().empty());
-    click(&dialog, summary_ids::kPrintOnPc);
-    ASSERT_EQ(harness.messages().size(), 1u);
-    EXPECT_EQ(harness.messages()[0].title, "Chyba 3047");
+    for (int i = 0; i < 3; ++i)
+        click(&dialog, summary_ids::kPrintOnPc);
+    std::vector<std::string> titles;
+    for (const auto& message : harness.messages())
+        titles.push_back(message.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Chyba 3047", "Chyba 3314"}));
 }
 
 class TvcDialogTest : public ::testing::Test {
