@@ -20,6 +20,10 @@ void CommandRunner::submit(std::string command, std::string arguments, Done done
     cv_.notify_one();
 }
 
+bool CommandRunner::logHasUnwritten() {
+    return printer_.log().hasUnwritten();
+}
+
 void CommandRunner::flushLog() {
     printer_.log().flush();
 }

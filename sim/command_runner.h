@@ -35,8 +35,9 @@ public:
     bool tryRunNow(std::string_view command, std::string_view arguments, CommandResult& result);
     // Lets the running command end early, drops the queue and joins the thread.
     void stop();
-    // Writes out the command log: the link calls it when it has nothing more
-    // to do for the moment.
+    // The command log (see CommandLog): whether it holds unwritten lines, and
+    // writing them out.
+    bool logHasUnwritten();
     void flushLog();
 
 private:

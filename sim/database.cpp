@@ -60,6 +60,11 @@ void Statement::run() {
     reset();
 }
 
+void Statement::runIgnoringErrors() noexcept {
+    sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+}
+
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -88,10 +93,28 @@ Database::Database(const std::string& path) {
     // process without an fsync per command.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    begin_ = std::make_unique<Statement>(db_, "BEGIN");
+    commit_ = std::make_unique<Statement>(db_, "COMMIT");
+    rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
 }
 
 Database::~Database() {
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
     sqlite3_close(db_);
+}
+
+void Database::begin() {
+    begin_->run();
+}
+
+void Database::commit() {
+    commit_->run();
+}
+
+void Database::rollback() noexcept {
+    rollback_->runIgnoringErrors();
 }
 
 void Database::exec(std::string_view sql) {
@@ -99,16 +122,16 @@ void Database::exec(std::string_view sql) {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
-    db_.exec("BEGIN");
+    db_.begin();
 }
 
 Transaction::~Transaction() {
     if (open_)
-        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        db_.rollback();
 }
 
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.commit();
     open_ = false;
 }
 

@@ -5,6 +5,7 @@
 // into kStorageFailure.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,8 @@ public:
     void run();
     // Makes the statement ready to run again with new values.
     void reset();
+    // run() for a destructor's clean-up: a failure has nowhere to go.
+    void runIgnoringErrors() noexcept;
 
     std::int64_t columnInt(int column) const;
     // Text and blob columns alike, byte for byte.
@@ -59,8 +62,15 @@ public:
     Statement prepare(std::string_view sql) const { return Statement(db_, sql); }
     sqlite3* handle() const { return db_; }
 
+    // The statements of a transaction, prepared once: every command runs in
+    // one, so their parsing would be part of every round trip.
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
 private:
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Statement> begin_, commit_, rollback_;
 };
 
 // BEGIN at construction; ROLLBACK at destruction unless commit() ran.

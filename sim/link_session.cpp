@@ -7,7 +7,7 @@
 namespace tervo::sim {
 
 LinkSession::LinkSession(asio::io_context& io, CommandRunner& runner, LinkConfig config)
-    : io_(io), runner_(runner), config_(config), busyTimer_(io), frameTimer_(io),
+    : io_(io), runner_(runner), config_(config), busyTimer_(io), frameTimer_(io), logTimer_(io),
       lastActivity_(std::chrono::steady_clock::now()) {}
 
 std::optional<LinkSession::TimePoint> LinkSession::idleSince() const {
@@ -19,8 +19,23 @@ std::optional<LinkSession::TimePoint> LinkSession::idleSince() const {
 void LinkSession::received(const char* data, std::size_t size) {
     decoder_.feed(data, size);
     drain();
-    // The answers are out: the log is written while the host reads them.
-    runner_.flushLog();
+    writeLogSoon();
+}
+
+// The lines of the commands just answered are written a moment later, with
+// those of the commands that come meanwhile.
+void LinkSession::writeLogSoon() {
+    if (logTimerSet_ || !runner_.logHasUnwritten())
+        return;
+    logTimerSet_ = true;
+    logTimer_.expires_after(kLogWriteDelay);
+    std::weak_ptr<LinkSession> weak = shared_from_this();
+    logTimer_.async_wait([weak](const asio::error_code&) {
+        if (auto self = weak.lock()) {
+            self->logTimerSet_ = false;
+            self->runner_.flushLog();
+        }
+    });
 }
 
 void LinkSession::drain() {
@@ -53,11 +68,12 @@ void LinkSession::watchPartialFrame() {
         self->frameTimerSet_ = false;
         self->decoder_.dropPending();
         self->drain();
-        self->runner_.flushLog();
+        self->writeLogSoon();
     });
 }
 
 void LinkSession::linkEnded() {
+    runner_.flushLog();
     ended_ = true;
     ++generation_;
     running_.clear();

@@ -54,6 +54,7 @@ protected:
 private:
     void drain();
     void watchPartialFrame();
+    void writeLogSoon();
     void handle(const wire::DecodeEvent& event);
     void handleCommand(const wire::Frame& frame);
     void commandDone(std::uint64_t generation, std::uint8_t seq, CommandResult result);
@@ -67,6 +68,8 @@ private:
     asio::steady_timer busyTimer_;
     asio::steady_timer frameTimer_; // runs while a frame has begun and not ended
     bool frameTimerSet_ = false;
+    asio::steady_timer logTimer_; // runs while commands.log holds unwritten lines
+    bool logTimerSet_ = false;
     TimePoint lastActivity_;
 
     // A session lasts from one HELLO to the next (or to the end of the link);

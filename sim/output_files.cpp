@@ -99,6 +99,11 @@ void CommandLog::record(std::string_view command, std::string_view arguments) {
     unwritten_ += line;
 }
 
+bool CommandLog::hasUnwritten() {
+    std::lock_guard lock(mutex_);
+    return !unwritten_.empty();
+}
+
 void CommandLog::flush() {
     std::lock_guard lock(mutex_);
     std::size_t done = 0;

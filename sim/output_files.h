@@ -3,12 +3,17 @@
 // printed, its customer display, and the list of commands it executed. All
 // texts are CP1250 bytes, written as the printer received them.
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tervo::sim {
+
+// How long recorded lines of commands.log may wait to be written: the lines
+// of a burst of commands go out together.
+constexpr std::chrono::milliseconds kLogWriteDelay{50};
 
 // DIR/paper.txt: one line per printed line; every document ends with the
 // line kPaperCut (where the cutter would cut).
@@ -49,9 +54,9 @@ private:
 
 // DIR/commands.log: "NAME<TAB>ARGUMENTS" per executed command, arguments
 // escaped by escapeForLog. Lines are kept in memory and written by flush(),
-// which the printer calls when it has answered and has nothing more to do
-// (so the writing is not part of a round trip), before a slow command, on
-// request and when it stops. Both may be called from any thread.
+// so that writing the file is no part of a round trip: the printer calls it
+// kLogWriteDelay after it has answered a command, before a command that may
+// take long, on request (SIGUSR1) and when it stops. Any thread may call.
 class CommandLog {
 public:
     explicit CommandLog(const std::string& path);
@@ -60,6 +65,7 @@ public:
     CommandLog& operator=(const CommandLog&) = delete;
     void record(std::string_view command, std::string_view arguments);
     void flush();
+    bool hasUnwritten();
 
 private:
     int fd_ = -1;
