@@ -56,12 +56,13 @@ bool Link::isAnswer(const wire::PendingFrame& frame) const {
            (address_ == 0 || frame.address == address_);
 }
 
-// Waits for the next frame of our printer until `deadline`. The answer to the
-// current command, once its header is in, is waited for beyond `deadline`
-// for the time the line needs for it, counted from its header: at a low
-// speed a long answer takes seconds on the line, which is no sign of a dead
-// printer. A frame whose bytes stop coming is given up after the frame gap.
-// Nothing waits past `limit`.
+// Waits for the next frame of our printer until `deadline`. Once the header
+// of the answer to the current command is in, the wait is longer by the time
+// the line needs for that frame (at the serial speed; nothing on TCP): a long
+// answer at a low speed takes seconds on the line, which is no sign of a dead
+// printer. That is all a frame under way gains: however many begin, none
+// moves a deadline further. A frame whose bytes stop coming is given up
+// after the frame gap. Nothing waits past `limit`.
 int Link::waitFrame(Clock::time_point deadline, Clock::time_point limit, DecodeEvent& event) {
     for (;;) {
         while (auto next = decoder_.next()) {
@@ -77,7 +78,6 @@ int Link::waitFrame(Clock::time_point deadline, Clock::time_point limit, DecodeE
         if (const auto frame = decoder_.pending()) {
             if (frame->offset != frameOffset_) {
                 frameOffset_ = frame->offset;
-                frameSince_ = now;
                 lastBytes_ = now;
             }
             if (now - lastBytes_ >= wire::kFrameGapLimit) {
@@ -85,8 +85,7 @@ int Link::waitFrame(Clock::time_point deadline, Clock::time_point limit, DecodeE
                 continue;
             }
             if (isAnswer(*frame))
-                until = std::max(until, frameSince_ + transport_->lineTime(frame->size) +
-                                            kResponseTimeout);
+                until = deadline + transport_->lineTime(frame->size);
             readUntil = std::min(until, lastBytes_ + wire::kFrameGapLimit);
         }
         until = std::min(until, limit);

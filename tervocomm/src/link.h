@@ -50,9 +50,8 @@ private:
     bool lost_ = false;      // the connection has ended: nothing more goes through
     Clock::duration commandLimit_;
     wire::Decoder decoder_;
-    // The frame under way: which one, since when, and when its last bytes came.
+    // The frame under way, and when its last bytes came.
     std::uint64_t frameOffset_ = UINT64_MAX;
-    Clock::time_point frameSince_;
     Clock::time_point lastBytes_;
     std::array<char, 4096> readBuffer_;
     bool hasResponse_ = false;

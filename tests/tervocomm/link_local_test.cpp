@@ -328,14 +328,12 @@ TEST(LinkAbort, CloseWaitsForTheBlockedCall) {
     RoguePrinter printer(RoguePrinter::HelloOnly);
     TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
     ASSERT_NE(link, nullptr);
-    std::atomic<bool> returned{false};
-    std::thread sender([&] {
-        EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT);
-        returned.store(true);
-    });
+    // The blocked call runs its whole course (about 4 s of resends) on the
+    // link that close must not release under it.
+    std::thread sender([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
     std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_EQ(tervo_close(link), TERVO_OK);
-    EXPECT_TRUE(returned.load());
+    const auto took = timed([&] { EXPECT_EQ(tervo_close(link), TERVO_OK); });
+    EXPECT_GE(took, milliseconds(3000));
     sender.join();
 }
 
