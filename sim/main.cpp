@@ -9,6 +9,7 @@
 
 #include <asio.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,7 +26,17 @@ int serve(const Options& options) {
     Printer printer(options.stateDir, options.withoutParams);
     printer.setReportDuration(std::chrono::milliseconds(options.reportMs));
     Dispatcher dispatcher(printer, options.failures);
+    // The signals below are taken by this thread (it serves the links); the
+    // command thread must never be picked for one, since it may wait a long
+    // time where a signal cannot reach it (a sanitizer's runtime defers it).
+    sigset_t linkSignals;
+    sigemptyset(&linkSignals);
+    for (const int signal : {SIGINT, SIGTERM, SIGUSR1})
+        sigaddset(&linkSignals, signal);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &linkSignals, &previous);
     CommandRunner runner(dispatcher, printer, std::chrono::milliseconds(options.delayMs));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     asio::io_context io;
     LinkConfig config;
