@@ -215,6 +215,8 @@ CommandResult endReceipt(Printer& printer, const CommandArgs& args) {
         const int type = static_cast<int>(printer.paramInt(state_param::kFiscalReceiptType));
         const std::int64_t total = printer.counter(kTotal);
         printer.nextCounter(day_counter::kReceipts);
+        if (type == kRefund)
+            printer.nextCounter(day_counter::kRefunds);
         if (type >= 1 && type <= 5)
             printer.setCounter(day_counter::receiptType(type),
                                printer.counter(day_counter::receiptType(type)) + total);

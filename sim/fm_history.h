@@ -1,0 +1,42 @@
+#pragma once
+// What the printer's own history writes into its fiscal memory (and its log):
+// one function per kind of event, whichever command or diagnostic causes it.
+// Each writes in the transaction of the command it is called from.
+//
+// Dates are written "DD.MM.YYYY", times "hh:mm", money with two decimals.
+
+#include "commands_shared.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tervo::sim::fm_history {
+
+// Table 5: a daily closing with the figures of the business day that it
+// closes, taken from the day's counters (so: before they are reset).
+// `businessDay` is DDMMYYYY.
+void dailyClosing(Printer& printer, std::int64_t number, const std::string& businessDay,
+                  const DateTime& closedAt);
+
+// Tables 1, 2 and 4: the register's DKP, the fiscal memory header and the
+// VAT rates in force, as fiscalization records them.
+void fiscalization(Printer& printer, const DateTime& at);
+
+// Table 4: the VAT rates in force from the next closing on.
+void vatChange(Printer& printer, const DateTime& at);
+
+// Table 3: a master reset.
+void masterReset(Printer& printer, const DateTime& at);
+
+// Tables 7, 8 and 9: the display, the printer mechanism or the fiscal memory
+// was unplugged at `unplugged` and is back at `at`.
+void disconnection(Printer& printer, int table, const DateTime& unplugged, const DateTime& at);
+
+// Table 10: the printer asks for service.
+void serviceNotice(Printer& printer, const DateTime& at);
+
+// "DD.MM.YYYY" and "hh:mm".
+std::string dateText(const DateTime& t);
+std::string timeText(const DateTime& t);
+
+} // namespace tervo::sim::fm_history
