@@ -4,6 +4,7 @@
 #include "link/job_table.h"
 
 #include "device/device_jobs.h"
+#include "fiscalmem/fm_jobs.h"
 
 
 namespace parvel {
@@ -46,8 +47,8 @@ const JobTableRow kJobs[] = {
     {30, nullptr},                            // fiscalize ("sFM")
     {31, nullptr},                            // write the whole configuration set
     {32, openDrawerJob, Arg::Text, "2"},      // open cash drawer 2 ("oD")
-    {33, nullptr},                            // save the log and all parameters ("gNLR", "gP")
-    {34, nullptr, Arg::ParentWindow},         // fiscal-memory table download
+    {33, logSaveJob},                         // save the log and all parameters ("gNLR", "gP")
+    {34, fmReadJob, Arg::ParentWindow},       // fiscal-memory table download
     {35, resetDisplayJob},                    // reset the display ("dTA")
     {36, nullptr},                            // read the configuration set for the wizard
     {37, nullptr, Arg::Text, "1"},            // text journal download
@@ -59,7 +60,7 @@ const JobTableRow kJobs[] = {
     {43, nullptr, Arg::JournalBlock, "cJ", "2"}, // erase the binary journal
     {44, nullptr},                            // activate logo bitmaps ("sAB")
     {45, nullptr},                            // erase the printer's log ("rIR")
-    {46, nullptr},                            // fiscal-memory download to files
+    {46, fmSaveJob},                          // fiscal-memory download to files
     {47, journalSpaceJob},                    // read four device parameters ("gP")
     {48, closingInfoJob},                     // closing information ("gDT", "gP")
     {49, vatSummarySwitchJob},                // write one device parameter ("sP")
