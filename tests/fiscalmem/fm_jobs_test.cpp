@@ -284,6 +284,22 @@ TEST_F(FmJobTest, StampedFolderThatWouldNotFitIsRefusedNotCut) {
     EXPECT_STREQ(jobPath(), "");
 }
 
+TEST_F(FmJobTest, TableFileBeyondThePathLimitIsRefusedNotCut) {
+    scriptFixtureTables();
+    test::runReadJob(5);
+    // The stamped folder still fits; the table's file would not (1023).
+    fs::path deep = folder.path();
+    while (deep.string().size() < 1023 - 27 - 240)
+        deep /= std::string(240, 'd');
+    fs::create_directories(deep);
+    ASSERT_LT(deep.string().size() + 27, std::size_t{1023});
+    ASSERT_GT(deep.string().size() + 27 + 21, std::size_t{1023});
+    test::runSaveJob(deep.string());
+    EXPECT_EQ(result(), 3038);
+    EXPECT_EQ(errorText(), utf8ToCp1250("Chyba pri vytváraní súboru"));
+    EXPECT_TRUE(namesIn(deep / "FmDownload_20151208_125752").empty());
+}
+
 // Job 33.
 class LogJobTest : public FmJobTest {
 protected:
