@@ -12,7 +12,7 @@
 
 #include "command_args.h"
 #include "commands_shared.h"
-#include "data_items.h"
+#include "device_data.h"
 #include "fiscal_memory.h"
 #include "fm_history.h"
 
@@ -61,13 +61,14 @@ CommandResult tableRecord(Printer& printer, const CommandArgs& args) {
 }
 
 // "gD" 71..80 with nothing after the TAB.
-CommandResult recordCount(Printer& printer, std::int64_t item, std::string_view argument) {
-    if (!argument.empty())
+CommandResult recordCount(Printer& printer, const CommandArgs& args) {
+    const auto item = parseInt(args.field(0), kCountItems + 1, kCountItems + fm::kTables);
+    if (!item || args.fields.size() != 2 || !args.field(1).empty())
         return fail(kBadArgument);
-    return ok(std::to_string(fm::count(printer, static_cast<int>(item - kCountItems))));
+    return ok(std::to_string(fm::count(printer, static_cast<int>(*item - kCountItems))));
 }
 
-const DataItemGroup kCounts(kCountItems + 1, kCountItems + fm::kTables, recordCount);
+const DeviceDataReader kCounts(kCountItems + 1, kCountItems + fm::kTables, recordCount);
 
 CommandResult appendRecord(Printer& printer, const CommandArgs& args) {
     const std::size_t tab = args.raw.find('\t');

@@ -328,8 +328,8 @@ const CommandGroup kGroup([](CommandTable& table) {
 
 } // namespace
 
-std::int64_t nextClosingNumber(const Printer& printer) {
-    return printer.counter(kZNumber) + 1;
+std::int64_t lastClosingNumber(const Printer& printer) {
+    return printer.counter(kZNumber);
 }
 
 std::int64_t bookDailyClosing(Printer& printer, const DateTime& closedAt) {

@@ -76,6 +76,10 @@ inline CommandResult refuse(const Refusal& r) {
 int printerState(const Printer& printer);
 void setPrinterState(Printer& printer, int state);
 
+// The number of the last daily closing, 0 before the first (defined with the
+// reports).
+std::int64_t lastClosingNumber(const Printer& printer);
+
 // Finishes a background report whose time is up, as the printer would have
 // done meanwhile (defined with the reports).
 void settleReport(Printer& printer);
@@ -137,12 +141,16 @@ std::string receiptType(int index); // "day.type1" .. "day.type5"
 } // namespace day_counter
 
 // The daily closing (defined with the reports). bookDailyClosing keeps the
-// open business day as closing number nextClosingNumber(), at `closedAt`:
-// its row for the reports, its record in the fiscal memory (table 5), one
-// closing less in parameter 26; then it closes the day. The caller has
-// checked that a day is open and that the fiscal memory has room.
-std::int64_t nextClosingNumber(const Printer& printer);
+// open business day as closing number lastClosingNumber() + 1, at
+// `closedAt`: its row for the reports, its record in the fiscal memory
+// (table 5), one closing less in parameter 26; then it closes the day. The
+// caller has checked that a day is open and that the fiscal memory has room.
 std::int64_t bookDailyClosing(Printer& printer, const DateTime& closedAt);
+
+// Fiscalization's records in the fiscal memory (tables 1 and 2, from the DKP,
+// the header lines and the VAT identifier the printer has) and in its log
+// (defined with the configuration).
+void recordFiscalization(Printer& printer, const DateTime& at);
 
 // Money in cents as "12.50" / "-0.05"; parsed from at most two decimals.
 std::string money(std::int64_t cents);

@@ -1,6 +1,5 @@
 #include "fm_history.h"
 
-#include "cp1250.h"
 #include "fiscal_memory.h"
 #include "param_catalogue.h"
 #include "printer_log.h"
@@ -24,17 +23,9 @@ std::string dotted(const std::string& ddmmyyyy) {
     return ddmmyyyy.substr(0, 2) + '.' + ddmmyyyy.substr(2, 2) + '.' + ddmmyyyy.substr(4);
 }
 
-std::string cp(std::string_view utf8) {
-    return parvel::utf8ToCp1250(utf8);
-}
-
 // Date, time and the number of the next closing: how most records begin.
 std::vector<std::string> stamped(const Printer& printer, const DateTime& at) {
-    return {dateText(at), timeText(at), std::to_string(nextClosingNumber(printer))};
-}
-
-std::string param(const Printer& printer, int number) {
-    return printer.param(number).value_or("");
+    return {dateText(at), timeText(at), std::to_string(lastClosingNumber(printer) + 1)};
 }
 
 } // namespace
@@ -92,39 +83,6 @@ void dailyClosing(Printer& printer, std::int64_t number, const std::string& busi
     printer_log::recordAt(printer, closedAt, printer_log::kind::kClosing,
                           "Denná uzávierka č. " + std::to_string(number) + ", obrat " +
                               money(total));
-}
-
-void fiscalization(Printer& printer, const DateTime& at) {
-    std::string serial = param(printer, param::kSerialNumber);
-    std::string digits;
-    for (char c : serial)
-        if (c >= '0' && c <= '9')
-            digits += c;
-    digits = ("0000000000000" + digits).substr(digits.size());
-    fiscal_memory::append(printer, fiscal_memory::table::kPrinterId,
-                          {dateText(at), timeText(at), "8882" + digits});
-    fiscal_memory::append(printer, fiscal_memory::table::kHeader,
-                          {dateText(at), timeText(at), cp("FISKÁLNY DOKLAD"), param(printer, 23),
-                           "", "1.0", serial, cp("Tervo Test s.r.o."), cp("Hlavná 1"),
-                           "811 01 Bratislava", cp("IČO: 12345678"), "", "", "", "", "",
-                           "SK2020123456"});
-    vatChange(printer, at);
-    printer_log::recordAt(printer, at, printer_log::kind::kFiscal,
-                          "Fiškalizácia, DKP 8882" + digits);
-}
-
-void vatChange(Printer& printer, const DateTime& at) {
-    std::vector<std::string> values = stamped(printer, at);
-    const std::vector<vat::Rate> rates = vat::rates(printer);
-    for (int group = 0; group < kFmVatGroups; ++group)
-        values.push_back(static_cast<std::size_t>(group) < rates.size()
-                             ? vat::rateText(rates[static_cast<std::size_t>(group)])
-                             : "0.00");
-    for (int group = 0; group < kFmVatGroups; ++group)
-        values.push_back(std::to_string(static_cast<std::size_t>(group) < rates.size()
-                                            ? rates[static_cast<std::size_t>(group)].flag
-                                            : vat::flag::kUnused));
-    fiscal_memory::append(printer, fiscal_memory::table::kVat, values);
 }
 
 void masterReset(Printer& printer, const DateTime& at) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the printer's own history writes into its fiscal memory (and its log):
 // one function per kind of event, whichever command or diagnostic causes it.
+// (Fiscalization and VAT changes are recorded with the configuration.)
 // Each writes in the transaction of the command it is called from.
 //
 // Dates are written "DD.MM.YYYY", times "hh:mm", money with two decimals.
@@ -17,13 +18,6 @@ namespace tervo::sim::fm_history {
 // `businessDay` is DDMMYYYY.
 void dailyClosing(Printer& printer, std::int64_t number, const std::string& businessDay,
                   const DateTime& closedAt);
-
-// Tables 1, 2 and 4: the register's DKP, the fiscal memory header and the
-// VAT rates in force, as fiscalization records them.
-void fiscalization(Printer& printer, const DateTime& at);
-
-// Table 4: the VAT rates in force from the next closing on.
-void vatChange(Printer& printer, const DateTime& at);
 
 // Table 3: a master reset.
 void masterReset(Printer& printer, const DateTime& at);

@@ -2,11 +2,11 @@
 
 #include "command_args.h"
 #include "cp1250.h"
-#include "fiscal_memory.h"
-#include "fm_history.h"
 #include "param_catalogue.h"
 #include "printer_log.h"
+#include "receipt_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -54,6 +54,22 @@ DateTime at(const DateTime& day, int hour, int minute) {
     t.minute = minute;
     t.second = 0;
     return t;
+}
+
+// A pre-fiscal printer becomes the fiscalized register of a small shop; what
+// its owner set already stays.
+void fiscalize(Printer& printer, const DateTime& at) {
+    if (receipt_texts::dkp(printer).empty())
+        receipt_texts::setDkp(printer, "88812345678901234");
+    if (receipt_texts::vatId(printer).empty())
+        receipt_texts::setVatId(printer, "SK2020123456");
+    const auto lines = receipt_texts::headerLines(printer);
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }))
+        receipt_texts::setHeaderLines(
+            printer, {parvel::utf8ToCp1250("Tervo Test s.r.o."), parvel::utf8ToCp1250("Hlavná 1"),
+                      "811 01 Bratislava", parvel::utf8ToCp1250("IČO: 12345678")});
+    recordFiscalization(printer, at);
+    printer.setParamInt(param::kFiscalState, 2);
 }
 
 BookedReceipt makeReceipt(Printer& printer, Dice& dice, const DateTime& time) {
@@ -144,7 +160,7 @@ SeedHook::SeedHook(BookedDayHook hook) {
 }
 
 std::optional<int> seedHistory(Printer& printer, int days) {
-    if (days < 0 || nextClosingNumber(printer) != 1 || businessDay(printer) ||
+    if (days < 0 || lastClosingNumber(printer) != 0 || businessDay(printer) ||
         printerState(printer) != printer_state::kMonitor)
         return std::nullopt;
     const int room = static_cast<int>(
@@ -158,11 +174,8 @@ std::optional<int> seedHistory(Printer& printer, int days) {
                           std::chrono::hours(today.hour) - std::chrono::minutes(today.minute) +
                           std::chrono::hours(12);
         const DateTime date = localDateTime(noon);
-        if (d == 0 && fiscal_memory::count(printer, fiscal_memory::table::kPrinterId) == 0) {
-            fm_history::fiscalization(printer, at(date, 7, 0));
-            if (printer.paramInt(param::kFiscalState) == 1)
-                printer.setParamInt(param::kFiscalState, 2);
-        }
+        if (d == 0 && printer.paramInt(param::kFiscalState) == 1)
+            fiscalize(printer, at(date, 7, 0));
         const BookedDay day = bookDay(printer, date, static_cast<std::uint64_t>(d) + 1);
         for (BookedDayHook hook : hooks())
             hook(printer, day);

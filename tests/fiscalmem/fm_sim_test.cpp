@@ -45,7 +45,7 @@ TEST_F(FmSimTest, EveryTableOfASeededPrinterIsReadWhole) {
     EXPECT_TRUE(harness->messages().empty());
 
     // Closings of 30 days; the printer was fiscalized on the first of them.
-    const std::int64_t expected[] = {1, 1, 0, 1, 30, 0, 0, 0, 0, 0};
+    const std::int64_t expected[] = {1, 1, 0, 0, 30, 0, 0, 0, 0, 0};
     for (int t = 0; t < fmTableCount(); ++t) {
         const FmTableInfo& table = kFmTables[t];
         SCOPED_TRACE(table.key);
@@ -62,7 +62,8 @@ TEST_F(FmSimTest, EveryTableOfASeededPrinterIsReadWhole) {
     }
     EXPECT_STREQ(fmValue("FP_FMTI_Z_REPORT", 30, 3), "30");
     EXPECT_STREQ(fmValue("FP_FMTI_Z_REPORT", 1, 31), "0"); // no master reset yet
-    EXPECT_STREQ(fmValue("FP_FMTI_Z_REPORT", 1, 32), "1"); // the VAT record of fiscalization
+    EXPECT_STREQ(fmValue("FP_FMTI_Z_REPORT", 1, 32), "0"); // no VAT change yet
+    EXPECT_STREQ(fmValue("FP_FMTI_PRINTER_ID", 1, 3), "88812345678901234");
 
     // Saved: ten files, one line per record under the header.
     test::runSaveJob(folder.path().string());

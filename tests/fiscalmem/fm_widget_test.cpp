@@ -220,7 +220,7 @@ TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
     EXPECT_TRUE(driver.unexpected().empty());
     EXPECT_EQ(rowsShown, (std::vector<int>{1, 30}));
     EXPECT_EQ(sim.executedCount("gFTH"), 10);
-    EXPECT_EQ(sim.executedCount("gFTR"), 33);
+    EXPECT_EQ(sim.executedCount("gFTR"), 32);
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].request.title, utf8("Vyberte adresár"));
     const auto saved = test::namesIn(folder.path());

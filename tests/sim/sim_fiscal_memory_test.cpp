@@ -191,7 +191,7 @@ TEST_F(SimFiscalMemory, SeededPrinterHasDaysOfHistoryOnce) {
     EXPECT_EQ(count(5), 30);
     EXPECT_EQ(count(1), 1);
     EXPECT_EQ(count(2), 1);
-    EXPECT_EQ(count(4), 1);
+    EXPECT_EQ(count(4), 0);
     EXPECT_EQ(param(26), "1770");
     EXPECT_EQ(param(2), "2");
     EXPECT_EQ(param(3), "0");
