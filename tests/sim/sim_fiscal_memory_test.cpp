@@ -216,9 +216,10 @@ TEST_F(SimFiscalMemory, SeededPrinterHasDaysOfHistoryOnce) {
 }
 
 TEST_F(SimFiscalMemory, LogKeepsItsNewestRecords) {
-    startPrinter({"--seed-days", "1100"});
+    startPrinter();
+    EXPECT_EQ(answer("SIMSEED", "1100"), "1100");
     const auto first = split(answer("gNLR", "0"), '\t');
-    // 2200 records of the days, the fiscalization and this power-up.
+    // The power-up, the fiscalization and 2200 records of the days.
     EXPECT_EQ(first[0], std::to_string(2202 - 2000 + 1));
     EXPECT_EQ(split(answer("gNLR", "5"), '\t')[0], "-2");
 }
