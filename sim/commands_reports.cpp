@@ -26,7 +26,7 @@ namespace {
 using namespace printer_state;
 
 constexpr std::string_view kReportKey = "report";
-constexpr std::string_view kZNumber = "z_report";
+constexpr std::string_view kZNumber = kClosingNumberCounter;
 
 void ensureTable(Printer& printer) {
     printer.db().exec("CREATE TABLE IF NOT EXISTS z_reports (number INTEGER PRIMARY KEY, "
