@@ -144,7 +144,7 @@ QWidget* ConsolePage::buildTemplates() {
     examples_ = withId(new QListWidget(group), kExampleList);
     examples_->setFont(consoleFont());
     examples_->setSelectionMode(QAbstractItemView::SingleSelection);
-    examples_->setMaximumHeight(examples_->fontMetrics().height() * 7 + 8);
+    examples_->setMaximumHeight(examples_->fontMetrics().height() * 5 + 8);
     connect(examples_, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* item) { takeExample(item, false); });
     connect(examples_, &QListWidget::itemClicked, this,

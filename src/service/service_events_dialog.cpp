@@ -202,6 +202,8 @@ void ServiceEventsDialog::confirmEvent() {
 
 void ServiceEventsDialog::resetInterval() {
     const int index = view_.selection;
+    if (index < 0)
+        return;
     std::string limit = "0";
     if (index == kInspectionEvent) {
         const std::string typed = toCp(limitValue_->text()).substr(0, kLimitLength);
