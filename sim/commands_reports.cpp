@@ -26,7 +26,7 @@ namespace {
 using namespace printer_state;
 
 constexpr std::string_view kReportKey = "report";
-constexpr std::string_view kZNumber = kClosingNumberCounter;
+constexpr std::string_view kZNumber = "z_report";
 
 void ensureTable(Printer& printer) {
     printer.db().exec("CREATE TABLE IF NOT EXISTS z_reports (number INTEGER PRIMARY KEY, "
@@ -341,6 +341,10 @@ const CommandGroup kGroup([](CommandTable& table) {
 });
 
 } // namespace
+
+std::int64_t lastClosingNumber(const Printer& printer) {
+    return printer.counter(kZNumber);
+}
 
 void settleReport(Printer& printer) {
     if (printerState(printer) != kProgress)

@@ -140,7 +140,7 @@ EventState evaluate(Printer& printer, int event) {
         state.activation = printer.stored(intervalKey(event)).value_or("0");
     } else {
         const std::int64_t closings = std::max<std::int64_t>(
-            printer.counter(kClosingNumberCounter) + storedInt(printer, kClosingsOffset, 0), 0);
+            lastClosingNumber(printer) + storedInt(printer, kClosingsOffset, 0), 0);
         state.value = std::to_string(closings);
         state.limit = std::to_string(kClosingsLimit);
         state.reached = closings >= kClosingsLimit;
@@ -161,7 +161,7 @@ void recordServiceNotices(Printer& printer) {
         const std::string stamp = printedDateTime(printerNow(printer)); // "DD.MM.YYYY hh:mm"
         fiscal_memory::append(printer, fiscal_memory::table::kServiceNotice,
                               {stamp.substr(0, 10), stamp.substr(11),
-                               std::to_string(printer.counter(kClosingNumberCounter) + 1)});
+                               std::to_string(lastClosingNumber(printer) + 1)});
         printer.store(noticedKey(event), state.activation);
     }
 }
@@ -273,7 +273,7 @@ CommandResult setEventValue(Printer& printer, const CommandArgs& args) {
         if (!closings)
             return fail(kBadArgument);
         printer.store(kClosingsOffset,
-                      std::to_string(*closings - printer.counter(kClosingNumberCounter)));
+                      std::to_string(*closings - lastClosingNumber(printer)));
     }
     recordServiceNotices(printer);
     return ok();

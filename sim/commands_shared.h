@@ -77,6 +77,10 @@ inline CommandResult refuse(const Refusal& r) {
 int printerState(const Printer& printer);
 void setPrinterState(Printer& printer, int state);
 
+// The number of the last daily closing, 0 before the first (defined with the
+// reports).
+std::int64_t lastClosingNumber(const Printer& printer);
+
 // Finishes a background report whose time is up, as the printer would have
 // done meanwhile (defined with the reports).
 void settleReport(Printer& printer);
@@ -123,9 +127,6 @@ void setPrinterClock(Printer& printer, const DateTime& t);
 std::optional<std::string> businessDay(const Printer& printer);
 void openBusinessDay(Printer& printer);
 void closeBusinessDay(Printer& printer);
-
-// The number of the last daily closing, which is also how many there are.
-constexpr std::string_view kClosingNumberCounter = "z_report";
 
 // Writes a service notice into the fiscal memory for each service event that
 // has become active since the printer last looked (defined with the service

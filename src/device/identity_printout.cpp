@@ -5,12 +5,11 @@
 #include "device/device_job_data.h"
 #include "device/device_jobs.h"
 #include "link/job_engine.h"
-#include "link/nonfiscal_printout.h"
+#include "link/printout_sheet.h"
 
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <vector>
 
 namespace parvel {
 
@@ -28,15 +27,13 @@ void identityPrintoutJob(void*) {
         "Výrobca:", "Popis modelu:", "Verzia protokolu:", "Verzia firmvéru:", "Sériove číslo:"};
     const std::string stars(42, '*');
 
-    std::vector<std::string> lines = {stars, cpText("      Základné informácie o zariadení"), stars,
-                                      " "};
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) {
-        lines.emplace_back(cpText(kLabels[i]));
-        lines.push_back(values[i]);
-        lines.emplace_back(" ");
-    }
-    lines.push_back(stars);
-    runDatedPrintout(lines);
+    PrintoutSheet sheet;
+    sheet.add("+++").add("bNF").line(stars);
+    sheet.line(cpText("      Základné informácie o zariadení")).line(stars).line(" ");
+    for (std::size_t i = 0; i < std::size(kLabels); ++i)
+        sheet.line(cpText(kLabels[i])).line(values[i]).line(" ");
+    sheet.line(stars).readClock().dateLine().add("eNF", "1").add("---");
+    sheet.run();
 }
 
 } // namespace parvel

@@ -4,13 +4,14 @@
 #include "link/batch.h"
 #include "link/job_engine.h"
 #include "link/job_steps.h"
-#include "link/nonfiscal_printout.h"
+#include "link/printout_sheet.h"
 #include "service/service_events.h"
 #include "service/service_jobs.h"
 
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace parvel {
 namespace {
@@ -70,7 +71,14 @@ void serviceEventPrintJob(void* eventId) {
         finishJob();
         return;
     }
-    runDatedPrintout(serviceEventSheet(index, jobDataAs<ServiceEventRecord>(jobState())));
+    // Thirty entries, one at a time; an empty line (the description's second,
+    // mostly) is not sent.
+    PrintoutSheet sheet;
+    sheet.add("+++").add("bNF");
+    for (std::string& line : serviceEventSheet(index, jobDataAs<ServiceEventRecord>(jobState())))
+        sheet.line(std::move(line));
+    sheet.readClock().dateLine().add("eNF", "1").add("---");
+    sheet.run();
 }
 
 } // namespace parvel
