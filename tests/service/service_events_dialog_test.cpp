@@ -177,6 +177,37 @@ TEST_F(DialogSimTest, PrintButtonPrintsTheEventOnShow) {
     EXPECT_TRUE(logged("eNF\t1"));
 }
 
+// A printer that takes its time: "Prerušiť" is pressed while the read runs.
+TEST(DialogSlowSimTest, CancelledReadShowsTheEmptyStateAndTheNextReadWorks) {
+    SimProcess sim;
+    sim.start({"--delay-ms", "300"});
+    JobHarness harness(sim.tcpAddress());
+    ServiceEventsDialog dialog(nullptr);
+    bool pressed = false;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        QWidget* progress = QApplication::activeModalWidget();
+        if (pressed || progress == nullptr || progress->objectName() != "401")
+            return;
+        if (auto* cancel = progress->findChild<QPushButton*>("1051")) {
+            pressed = true;
+            cancel->click();
+        }
+    });
+    presser.start(5);
+    choose(&dialog, 0);
+    presser.stop();
+    ASSERT_TRUE(pressed);
+    expectEmptyState(&dialog);
+    ASSERT_EQ(harness.messages().size(), 1u);
+    EXPECT_EQ(harness.messages()[0].title, "Upozornenie 3009");
+
+    choose(&dialog, 0);
+    EXPECT_EQ(text(&dialog, kLimitValue), "1825");
+    EXPECT_EQ(text(&dialog, kState), "Neaktívna");
+    EXPECT_EQ(harness.messages().size(), 1u);
+}
+
 class DialogFakeTest : public ::testing::Test {
 protected:
     FakePrinter printer;
