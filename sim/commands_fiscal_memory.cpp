@@ -8,7 +8,6 @@
 //   SIMMASTERRESET                     -> ""       a master reset (table 3)
 //   SIMDISCONNECT    PART[<TAB>MIN]    -> ""       PART 1 display, 2 printer, 3 fiscal memory was
 //                                         unplugged MIN minutes ago (default 1) and is back
-//   SIMSERVICENOTICE                   -> ""       the printer asks for service (table 10)
 
 #include "command_args.h"
 #include "commands_shared.h"
@@ -103,16 +102,9 @@ CommandResult disconnect(Printer& printer, const CommandArgs& args) {
     if (!part || !minutes)
         return fail(kBadArgument);
     const DateTime now = printerNow(printer);
-    const DateTime unplugged = localDateTime(printer.now() - std::chrono::minutes(*minutes));
+    const DateTime unplugged = dateTimeAt(printer.now() - std::chrono::minutes(*minutes));
     fm_history::disconnection(printer, fm::table::kDisplayDisconnect + static_cast<int>(*part) - 1,
                               unplugged, now);
-    return ok();
-}
-
-CommandResult serviceNotice(Printer& printer, const CommandArgs& args) {
-    if (!args.raw.empty())
-        return fail(kBadArgument);
-    fm_history::serviceNotice(printer, printerNow(printer));
     return ok();
 }
 
@@ -122,7 +114,6 @@ const CommandGroup kGroup([](CommandTable& table) {
     table.add("SIMFMAPPEND", appendRecord);
     table.add("SIMMASTERRESET", masterReset);
     table.add("SIMDISCONNECT", disconnect);
-    table.add("SIMSERVICENOTICE", serviceNotice);
 });
 
 } // namespace

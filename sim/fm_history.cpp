@@ -103,9 +103,10 @@ void disconnection(Printer& printer, int table, const DateTime& unplugged, const
             dateText(unplugged) + ' ' + timeText(unplugged));
 }
 
-void serviceNotice(Printer& printer, const DateTime& at) {
+void serviceNotice(Printer& printer, const DateTime& at, std::string_view reasonUtf8) {
     fiscal_memory::append(printer, fiscal_memory::table::kServiceNotice, stamped(printer, at));
-    printer_log::recordAt(printer, at, printer_log::kind::kService, "Oznámenie potreby servisu");
+    printer_log::recordAt(printer, at, printer_log::kind::kService,
+                          "Oznámenie potreby servisu: " + std::string(reasonUtf8));
 }
 
 } // namespace tervo::sim::fm_history

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tervo::sim::fm_history {
 
@@ -26,8 +27,8 @@ void masterReset(Printer& printer, const DateTime& at);
 // was unplugged at `unplugged` and is back at `at`.
 void disconnection(Printer& printer, int table, const DateTime& unplugged, const DateTime& at);
 
-// Table 10: the printer asks for service.
-void serviceNotice(Printer& printer, const DateTime& at);
+// Table 10: the printer asks for service; `reasonUtf8` says why in the log.
+void serviceNotice(Printer& printer, const DateTime& at, std::string_view reasonUtf8);
 
 // "DD.MM.YYYY" and "hh:mm".
 std::string dateText(const DateTime& t);

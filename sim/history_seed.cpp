@@ -173,7 +173,7 @@ std::optional<int> seedHistory(Printer& printer, int days) {
         const auto noon = printer.now() - std::chrono::hours(24) * (days - d) -
                           std::chrono::hours(today.hour) - std::chrono::minutes(today.minute) +
                           std::chrono::hours(12);
-        const DateTime date = localDateTime(noon);
+        const DateTime date = dateTimeAt(noon);
         if (d == 0 && printer.paramInt(param::kFiscalState) == 1)
             fiscalize(printer, at(date, 7, 0));
         const BookedDay day = bookDay(printer, date, static_cast<std::uint64_t>(d) + 1);

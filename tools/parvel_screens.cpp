@@ -19,6 +19,8 @@
 #include "journal/records_page.h"
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
+#include "service/console_page.h"
+#include "service/service_events_dialog.h"
 #include "store/connection_settings_dialog.h"
 #include "store/settings_store.h"
 
@@ -26,6 +28,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
@@ -53,6 +57,34 @@ void readFromPrinter(QWidget* page) {
         if (button != nullptr && button->isEnabled()) {
             button->click();
         }
+    }
+}
+
+// A few lines typed into the console, so that its picture shows answers.
+void typeIntoConsole(QWidget* page) {
+    if (page->objectName() != QString::number(parvel::console_page::kResource)) {
+        return;
+    }
+    auto* line =
+        page->findChild<QLineEdit*>(QString::number(parvel::console_page::kCommandLine));
+    if (line == nullptr) {
+        return;
+    }
+    for (const char* typed : {"CONNECT<HT>REQ", "gP<HT>REQ<HT>7", "gIR<HT>REQ<HT>1", "gP REQ 7",
+                              "help", "DISCONNECT<HT>REQ"}) {
+        line->setText(QString::fromUtf8(typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(line, &enter);
+    }
+}
+
+// Picks row `index` of the service events dialog's list, as a click does.
+void chooseServiceEvent(parvel::ServiceEventsDialog& dialog, int index) {
+    auto* list = dialog.findChild<QComboBox*>(
+        QString::number(parvel::service_events_dialog::kEventList));
+    if (list != nullptr) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
     }
 }
 
@@ -144,6 +176,7 @@ int takeScreens(const QString& folder) {
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         readFromPrinter(tabs->widget(i));
+        typeIntoConsole(tabs->widget(i));
         ok = save(&window, out,
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;
@@ -179,6 +212,11 @@ int takeScreens(const QString& folder) {
         std::fprintf(stderr, "parvel-screens: the printer's configuration could not be read\n");
         ok = false;
     }
+    parvel::ServiceEventsDialog events(&window);
+    ok = save(&events, out, QStringLiteral("service-events-empty")) && ok;
+    chooseServiceEvent(events, 1);
+    ok = save(&events, out, QStringLiteral("service-events")) && ok;
+    events.hide();
     return ok ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include "device/general_page.h"
 #include "device/status_page.h"
 #include "journal/records_page.h"
+#include "service/console_page.h"
 
 #include <QWidget>
 
@@ -22,7 +23,7 @@ const std::array<TabPageRow, 7> kPages{{
     {304, "Logá", 5, false, &createPlaceholderPage},
     {302, "Uzávierky", 2, true, &createClosingsPage},
     {303, "Záznamy a žurnály", 3, true, &createRecordsPage},
-    {306, "Konzola", 6, false, &createPlaceholderPage},
+    {306, "Konzola", 6, true, &createConsolePage},
 }};
 
 std::span<const TabPageRow> overridden;

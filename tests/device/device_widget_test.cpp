@@ -226,7 +226,7 @@ TEST_F(SimPageTest, ClosingInformationWithAnOpenDayOfYesterday) {
     // A receipt yesterday opens the business day; then the night passes.
     ASSERT_TRUE(sendDirect(sim->tcpAddress(), {{"SIMCLOCK", "061220261000"},
                                                {"bFR", "1"},
-                                               {"pRI", "Chlieb\t1\t1.00\t1"},
+                                               {"pRI", "Chlieb\t1.00\t1\t1\t\t\t\t"},
                                                {"pRT", nullptr},
                                                {"eFR", "1"},
                                                {"SIMCLOCK", "071220260800"}}));

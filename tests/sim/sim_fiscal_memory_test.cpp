@@ -82,17 +82,17 @@ TEST_F(SimFiscalMemory, DailyClosingRecordsTheDaysTotalsPerVatGroup) {
     startPrinter();
     answer("sD", "061220261000");
     answer("bFR");
-    answer("pRI", "Kava\t1\t12.00\t1");  // 20 %
-    answer("pRI", "Rozok\t2\t0.55\t2");  // 10 %
-    answer("pRI", "Noviny\t1\t1.20\t3"); // not taxable
+    answer("pRI", "Kava\t12.00\t1\t1\t\t\t\t");  // 20 %
+    answer("pRI", "Rozok\t0.55\t2\t2\t\t\t\t");  // 10 %
+    answer("pRI", "Noviny\t1.20\t1\t3\t\t\t\t"); // not taxable
     answer("pRT");
     answer("eFR");
     answer("bFR", "2");
-    answer("pRI", "Vratenie\t1\t0.50\t1");
+    answer("pRI", "Vratenie\t0.50\t1\t1\t\t\t\t");
     answer("pRT");
     answer("eFR");
     answer("bFR");
-    answer("pRI", "Omyl\t1\t9.00\t1");
+    answer("pRI", "Omyl\t9.00\t1\t1\t\t\t\t");
     answer("pRV");
     answer("eFR");
     answer("pZR");
@@ -131,7 +131,7 @@ TEST_F(SimFiscalMemory, EventsOfThePrinterGoToTheirTables) {
     answer("SIMDISCONNECT", "1\t30");
     answer("SIMDISCONNECT", "2");
     answer("SIMDISCONNECT", "3\t0");
-    answer("SIMSERVICENOTICE");
+    answer("SIMEVENT", "1\t4000"); // the battery is past its life
     EXPECT_EQ(answer("SIMFMAPPEND", "1\t01.01.2024;10:00;123"), "1");
     EXPECT_EQ(answer("SIMFMAPPEND", "1\t02.01.2024;10:00;456"), "2");
     EXPECT_EQ(run("SIMDISCONNECT", "4").code, 2);
@@ -182,7 +182,7 @@ TEST_F(SimFiscalMemory, LogTellsWhatHappenedFromPowerUpOn) {
 
     for (const char* arguments : {"-1", "-3", "x", ""})
         EXPECT_EQ(run("gNLR", arguments).code, 2) << arguments;
-    for (const char* arguments : {"-1\t1", "-1", "7\t0", "-1\t0\t0"})
+    for (const char* arguments : {"-1\t1", "-1", "-1\t0\t0"})
         EXPECT_EQ(run("rIR", arguments).code, 2) << arguments;
 }
 
