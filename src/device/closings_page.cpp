@@ -212,7 +212,7 @@ void ClosingsPage::readInfo() {
     JobState& state = GetJobState();
     state.jobCode = kClosingInfoJob;
     RunJob(this);
-    if (state.resultCode != 0 || state.cancelRequested != 0)
+    if (!jobSucceeded())
         return;
     const auto& info = jobDataAs<ClosingInfoData>(state);
     const QString yes = QString::fromUtf8("Áno");

@@ -43,12 +43,11 @@ enum Job {
 // edit also takes a new number, of at most 29 characters.
 constexpr int kSerialNumberLength = 29;
 
-// Runs `job`; true when it ended without error and without a cancel.
+// Runs `job`; true when it did its work on the printer.
 bool runJob(QWidget* page, int job) {
-    JobState& state = GetJobState();
-    state.jobCode = job;
+    GetJobState().jobCode = job;
     RunJob(page);
-    return state.resultCode == 0 && state.cancelRequested == 0;
+    return jobSucceeded();
 }
 
 QString fieldText(const char* field, std::size_t size) {

@@ -93,8 +93,9 @@ void StatusPage::readStatus() {
     RunJob(this);
     StatusData& status = jobDataAs<StatusData>(state);
     appendStatusMeanings(status);
-    // A failed or cancelled read keeps what the page showed before.
-    if (state.resultCode != 0 || state.cancelRequested != 0)
+    // A failed or cancelled read, or one that never reached the printer,
+    // keeps what the page showed before.
+    if (!jobSucceeded())
         return;
     const char* fields[7] = {status.printerState,     status.fiscalState,
                              status.dayOpened,        status.fiscalReceiptType,

@@ -351,6 +351,56 @@ TEST_F(FakePageTest, TheClockIsNotSetWhenThePrintersClockCannotBeRead) {
     EXPECT_EQ(messages[1].title, "Chyba 3203");
 }
 
+// What a technician met: the closing information left the business day in
+// the shared buffer, the settings had become unusable, and the connection
+// settings dialog that the job opened was used to mend them.
+TEST_F(FakePageTest, SettingTheClockAfterUnusableSettingsSendsNoStaleDate) {
+    printer.on("gDT", "6", {0, "6\t06122026"});
+    printer.on("gDT", "4", {0, "4\t07122026080000"});
+    printer.on("gP", "3", {0, "3\t1"});
+    ClosingsPage closings;
+    click(&closings, closings_page::kReadInfo);
+    ASSERT_EQ(text(&closings, closings_page::kBusinessDay), "06.12.2026");
+
+    ASSERT_TRUE(settings::setNetworkAddress(""));
+    int mended = 0;
+    setSettingsDialogLauncher([&mended](WindowHandle) {
+        ++mended;
+        return settings::setNetworkAddress("fake-printer") ? 1 : 0;
+    });
+    GeneralPage page;
+    click(&page, general_page::kSetClock);
+    setSettingsDialogLauncher(nullptr);
+
+    EXPECT_EQ(mended, 1);
+    for (const std::string& line : printer.sent())
+        EXPECT_NE(line.rfind("sD", 0), 0u) << line;
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Upozornenie 3010");
+}
+
+TEST_F(FakePageTest, PagesShowNothingOfAJobThatNeverReachedThePrinter) {
+    scriptStatus();
+    ASSERT_TRUE(settings::setNetworkAddress(""));
+    StatusPage status;
+    click(&status, status_page::kReadButton);
+    for (int id : {status_page::kPrinterState, status_page::kFiscalState, status_page::kDayOpened,
+                   status_page::kReceiptType, status_page::kFormatProfile,
+                   status_page::kRemainingMemory, status_page::kCardCover})
+        EXPECT_EQ(text(&status, id), "") << id;
+    ClosingsPage closings;
+    click(&closings, closings_page::kReadInfo);
+    for (int id : {closings_page::kBusinessDay, closings_page::kCurrentDate,
+                   closings_page::kDayOpen, closings_page::kClosingDue})
+        EXPECT_EQ(text(&closings, id), "") << id;
+    GeneralPage general;
+    click(&general, general_page::kReadIdentification);
+    EXPECT_EQ(text(&general, general_page::kManufacturer), "");
+    EXPECT_TRUE(printer.sent().empty());
+    EXPECT_EQ(harness.messages().size(), 3u);
+}
+
 TEST_F(FakePageTest, SerialNumberIsWrittenAfterUnlockingAndConfirming) {
     GeneralPage page;
     auto* serial = child<QLineEdit>(&page, general_page::kSerialNumber);
