@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -158,6 +159,54 @@ TEST_F(ProgressDialogTest, CancelPressedTwiceAbortsTwiceAndIsReported) {
     EXPECT_EQ(messages()[0].title, text("Upozornenie 3009"));
     EXPECT_EQ(messages()[0].text, text("Operácia bola prerušená užívateľom"));
 }
+
+struct EndRequest {
+    const char* name;
+    void (*request)(QWidget* dialog);
+};
+void PrintTo(const EndRequest& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class ProgressDialogEndTest : public ProgressDialogTest,
+                              public testing::WithParamInterface<EndRequest> {};
+
+// Escape and the close box act as "Prerušiť": the job is cancelled, and the
+// dialog stays until the worker has ended and then reports the cancel.
+TEST_P(ProgressDialogEndTest, ActsAsTheCancelButton) {
+    printer_.holdNext("slow", /*abortReleases*/ false);
+    std::atomic<bool> stayed{false};
+    std::thread user([this, &stayed] {
+        ASSERT_TRUE(printer_.waitUntilHeld());
+        runOnUiThread([] {
+            GetParam().request(progressDialog());
+            return 0;
+        });
+        // The queued close of a dialog would have run by the next call.
+        stayed = runOnUiThread([] { return progressDialog() != nullptr ? 1 : 0; }) == 1;
+        printer_.release();
+    });
+    run([](void*) {
+        linkAbortable = 1;
+        CommandEntry entries[] = {{"+++"}, {"slow"}, {"after"}, {"---"}};
+        RunBatch(entries, 4, 1);
+    });
+    user.join();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(state().cancelRequested, 1);
+    EXPECT_EQ(printer_.count(Op::Abort), 1);
+    EXPECT_EQ(printer_.sent(), (std::vector<std::string>{"slow"}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, text("Upozornenie 3009"));
+    EXPECT_EQ(progressDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ProgressDialogEndTest,
+    testing::Values(EndRequest{"Escape",
+                               [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+                    EndRequest{"CloseBox", [](QWidget* d) { d->close(); }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ProgressDialogTest, CancelDuringAFailingLastCommandShowsBothMessages) {
     printer_.holdNext("last", false);

@@ -126,6 +126,21 @@ INSTANTIATE_TEST_SUITE_P(Attempts, LoginTest,
                                            LoginCase{"closed", nullptr, 3051}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(DialogTest, EscapeOnTheLoginIsNoRefusal) {
+    setPassword("tajne");
+    bool stayed = false;
+    whenOpen("407", [&stayed](QDialog* d) {
+        auto* edit = child<QLineEdit>(d, login_dialog::kPasswordEdit);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::keyClick(d, Qt::Key_Escape);
+        stayed = d->isVisible();
+        type(edit, "tajne");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(settingsLogin(nullptr), 0);
+    EXPECT_TRUE(stayed);
+}
+
 struct ChangeCase {
     friend void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
     const char* name;
