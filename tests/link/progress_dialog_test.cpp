@@ -69,6 +69,13 @@ void finish() {
     UnlockJobState();
 }
 
+// A batch whose "slow" command a test holds while it presses something.
+void slowBatch(void*) {
+    linkAbortable = 1;
+    CommandEntry entries[] = {{"+++"}, {"slow"}, {"after"}, {"---"}};
+    RunBatch(entries, 4, 1);
+}
+
 class ProgressDialogTest : public LinkFixture {
 protected:
     void SetUp() override {
@@ -146,11 +153,7 @@ TEST_F(ProgressDialogTest, CancelPressedTwiceAbortsTwiceAndIsReported) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         printer_.release();
     });
-    run([](void*) {
-        linkAbortable = 1;
-        CommandEntry entries[] = {{"+++"}, {"slow"}, {"after"}, {"---"}};
-        RunBatch(entries, 4, 1);
-    });
+    run(slowBatch);
     user.join();
     EXPECT_EQ(state().cancelRequested, 1);
     EXPECT_EQ(printer_.count(Op::Abort), 2);
@@ -186,11 +189,7 @@ TEST_P(ProgressDialogEndTest, ActsAsTheCancelButton) {
         stayed = runOnUiThread([] { return progressDialog() != nullptr ? 1 : 0; }) == 1;
         printer_.release();
     });
-    run([](void*) {
-        linkAbortable = 1;
-        CommandEntry entries[] = {{"+++"}, {"slow"}, {"after"}, {"---"}};
-        RunBatch(entries, 4, 1);
-    });
+    run(slowBatch);
     user.join();
     EXPECT_TRUE(stayed);
     EXPECT_EQ(state().cancelRequested, 1);
