@@ -91,6 +91,12 @@ int takeScreens(const QString& folder) {
     });
     closer.start(200);
 
+    parvel::settings::load();
+    if (!parvel::settings::unreadableReason().empty()) {
+        std::fprintf(stderr, "parvel-screens: Parvel.db in %s cannot be read\n",
+                     QDir::currentPath().toLocal8Bit().constData());
+        return 1;
+    }
     parvel::settings::startupCheck();
     parvel::MainWindow window(false);
     if (const auto exitCode = window.initialise()) {

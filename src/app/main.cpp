@@ -3,7 +3,6 @@
 #include "app/main_window.h"
 #include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
-#include "store/settings_store.h"
 
 #include <QApplication>
 
@@ -11,6 +10,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     parvel::installUiHooks();
     parvel::installConnectionSettingsLauncher();
-    const bool firstStart = parvel::settings::startupCheck() == -1;
-    return parvel::runMainWindow(firstStart);
+    return parvel::runProgram();
 }

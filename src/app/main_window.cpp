@@ -10,6 +10,7 @@
 #include "store/connection_settings_dialog.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
+#include "store/settings_store.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -159,6 +160,20 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+int runProgram() {
+    settings::load();
+    if (const std::string& reason = settings::unreadableReason(); !reason.empty()) {
+        const std::string text = utf8ToCp1250("Súbor Parvel.db sa nedá prečítať: ") + reason +
+                                 utf8ToCp1250(".\nProgram sa ukončí, aby súbor s nastaveniami "
+                                              "a heslom neprepísal. Skontrolujte súbor a jeho "
+                                              "práva a spustite program znova.");
+        ShowMessage(nullptr, cpText("Chyba"), text.c_str(), kSettingsDamaged, kMbIconWarning);
+        return kSettingsDamaged;
+    }
+    const bool firstStart = settings::startupCheck() == -1;
+    return runMainWindow(firstStart);
 }
 
 int runMainWindow(bool firstStart) {
