@@ -36,6 +36,8 @@ int showMessageBox(WindowHandle owner, const std::string& title, const std::stri
     return runOnUiThread([&] {
         QMessageBox box(static_cast<QWidget*>(owner));
         box.setWindowTitle(fromCp1250(title));
+        // Typed and printer texts end up here: a "<b>" in them is text.
+        box.setTextFormat(Qt::PlainText);
         box.setText(fromCp1250(text));
         box.setIcon(iconOf(style));
         // Qt has no Slovak texts for the standard buttons: name them here.

@@ -11,6 +11,7 @@
 #include "link/ui_call.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -311,6 +312,23 @@ TEST(MessageBox, SlovakButtonsAnswerFromAnyThread) {
                           0, kMbIconWarning),
               kIdOk);
     EXPECT_EQ(buttons, QString::fromUtf8("OK|Chýba"));
+}
+
+TEST(MessageBox, MarkupInATextIsShownAsTyped) {
+    installUiHooks();
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    whenBoxOpens([&](QMessageBox* box) {
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            format = label->textFormat();
+            shown = label->text();
+        }
+        box->buttons().front()->click();
+    });
+    ShowMessage(nullptr, "Otazka", "Zap\xEDsa\x9d <b>X</b><img src=x>?", 3202,
+                kMbYesNo | kMbIconQuestion);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QString::fromUtf8("Zapísať <b>X</b><img src=x>?"));
 }
 
 } // namespace
