@@ -176,8 +176,21 @@ void ConnectionSettingsDialog::clampLinkAddressField() {
 }
 
 void ConnectionSettingsDialog::save() {
-    bool ok = true;
     const int type = types_->checkedId(); // -1 when no radio is checked
+    // An address the link could never open is refused before anything is
+    // stored; the dialog stays open for the correction.
+    if (type == 2) {
+        const std::string typed = toCp(address_->text());
+        if (const AddressProblem problem = checkPrinterAddress(typed);
+            problem != AddressProblem::None) {
+            ShowMessage(this, cpText("Chyba"), addressProblemText(problem, typed).c_str(),
+                        kAddressRefused, kMbIconWarning);
+            address_->setFocus();
+            address_->selectAll();
+            return;
+        }
+    }
+    bool ok = true;
     ok = settings::setConnectionType(type) && ok;
 
     const int speedIndex = speeds_->currentIndex();
