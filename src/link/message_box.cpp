@@ -47,7 +47,7 @@ int showMessageBox(WindowHandle owner, const std::string& title, const std::stri
         if ((style & 0x0F) == kMbYesNo) {
             yes = box.addButton(QString::fromUtf8("Áno"), QMessageBox::YesRole);
             no = box.addButton(QString::fromUtf8("Nie"), QMessageBox::NoRole);
-            box.setDefaultButton(yes);
+            box.setDefaultButton((style & kMbDefaultButton2) != 0 ? no : yes);
             box.setEscapeButton(no);
         } else {
             ok = box.addButton(QString::fromUtf8("OK"), QMessageBox::AcceptRole);
