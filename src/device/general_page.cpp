@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +91,13 @@ QWidget* GeneralPage::buildIdentification() {
     auto* print =
         withId(new QPushButton(QString::fromUtf8("Tlač info o zariadení"), group), kPrintIdentity);
     connect(print, &QPushButton::clicked, this, &GeneralPage::printIdentity);
+    serialHint_ = new QLabel(
+        QString::fromUtf8("Zadajte nové sériové číslo a stlačte „Zapísať sériové číslo“ znova."),
+        group);
+    serialHint_->setObjectName(QStringLiteral("serialNumberHint"));
+    serialHint_->setWordWrap(true);
+    serialHint_->hide();
+    form->addRow(serialHint_);
     form->addRow(read);
     form->addRow(serialButton_);
     form->addRow(print);
@@ -168,6 +176,9 @@ void GeneralPage::writeSerialNumberPressed() {
         serialUnlocked_ = true;
         edit->setReadOnly(false);
         edit->setMaxLength(kSerialNumberLength);
+        // The press must show that something happened: the edit takes the
+        // focus with its text selected, and the hint says what comes next.
+        serialHint_->show();
         edit->setFocus();
         edit->selectAll();
         return;
@@ -196,6 +207,7 @@ void GeneralPage::writeSerialNumberPressed() {
 void GeneralPage::lockSerialNumber() {
     serialUnlocked_ = false;
     identification_[4]->setReadOnly(true);
+    serialHint_->hide();
 }
 
 void GeneralPage::printIdentity() {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -422,16 +423,25 @@ TEST_F(FakePageTest, PagesShowNothingOfAJobThatNeverReachedThePrinter) {
 
 TEST_F(FakePageTest, SerialNumberIsWrittenAfterUnlockingAndConfirming) {
     GeneralPage page;
+    page.show();
     auto* serial = child<QLineEdit>(&page, general_page::kSerialNumber);
+    auto* hint = page.findChild<QLabel*>(QStringLiteral("serialNumberHint"));
+    ASSERT_NE(hint, nullptr);
+    serial->setText(QStringLiteral("TV2000147"));
     EXPECT_TRUE(serial->isReadOnly());
+    EXPECT_FALSE(hint->isVisible());
     click(&page, general_page::kWriteSerialNumber);
     EXPECT_FALSE(serial->isReadOnly());
+    // The unlock shows: the hint says what to do, the old number is selected.
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(serial->selectedText(), QStringLiteral("TV2000147"));
     EXPECT_TRUE(printer.sent().empty());
     serial->setText(QStringLiteral("TV123456789012345678901234567890"));
     click(&page, general_page::kWriteSerialNumber);
     EXPECT_EQ(printer.sent(),
               std::vector<std::string>{"SETSERIALNUM TV123456789012345678901234567"});
     EXPECT_TRUE(serial->isReadOnly());
+    EXPECT_FALSE(hint->isVisible());
     ASSERT_FALSE(harness.messages().empty());
     EXPECT_EQ(harness.messages()[0].title, "Otazka 3202");
 }
