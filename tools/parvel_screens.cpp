@@ -11,6 +11,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/news_box.h"
+#include "app/slovak_locale_ui.h"
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
@@ -78,6 +79,7 @@ int takeScreens(const QString& folder) {
                      folder.toLocal8Bit().constData());
         return 1;
     }
+    parvel::useSlovakLocale();
     parvel::installUiHooks();
     parvel::installConnectionSettingsLauncher();
     // Nobody is there to answer: any modal dialog (a login, a message) is

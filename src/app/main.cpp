@@ -1,6 +1,7 @@
 // Parvel: the service tool for Tervo fiscal printers.
 
 #include "app/main_window.h"
+#include "app/slovak_locale_ui.h"
 #include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    parvel::useSlovakLocale();
     parvel::installUiHooks();
     parvel::installConnectionSettingsLauncher();
     return parvel::runProgram();

@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/news_box.h"
+#include "app/slovak_locale_ui.h"
 #include "app/tab_pages_ui.h"
 #include "app/window_helpers_ui.h"
 #include "app_test_support.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -365,6 +370,22 @@ TEST_P(NotAFileTest, NewsFileIsReportedAsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileTest, testing::ValuesIn(kNotAFile),
                          [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(SlovakLocale, DatePickersSpeakSlovakAndNumbersStayPlain) {
+    const QLocale before;
+    useSlovakLocale();
+    QDateEdit picker;
+    picker.setCalendarPopup(true);
+    EXPECT_EQ(picker.calendarWidget()->locale().standaloneMonthName(3), QStringLiteral("marec"));
+    EXPECT_EQ(picker.locale().dayName(1), QStringLiteral("pondelok"));
+    // What goes to the printer and into files is written without a locale.
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char written[16];
+    std::snprintf(written, sizeof written, "%.2f", 20.0);
+    EXPECT_STREQ(written, "20.00");
+    EXPECT_EQ(QString::number(20.0, 'f', 2), QStringLiteral("20.00"));
+    QLocale::setDefault(before);
+}
 
 TEST_F(MainWindowTest, TitleHelpersKeepAtMost39Characters) {
     QWidget window;
