@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
@@ -330,6 +331,36 @@ TEST_F(FakePageTest, HelpReplacesTheValuesUntilItIsClosedWithoutAReadOfTheStatus
 
     click(&page, status_page::kReadButton);
     EXPECT_EQ(printer.count(FakePrinter::Op::OpenEthernet), 1);
+}
+
+// The pages in the main window's size: the help fills the page down to the
+// button without scrolling sideways, and the range rows line up.
+TEST(PageLayout, HelpFillsTheStatusPageAndRangesLineUp) {
+    StatusPage status;
+    status.resize(620, 400);
+    status.show();
+    click(&status, status_page::kPrinterStateHelp);
+    QApplication::processEvents();
+    auto* help = child<QPlainTextEdit>(&status, status_page::kHelpText);
+    auto* button = child<QPushButton>(&status, status_page::kReadButton);
+    EXPECT_GE(help->height(), status.height() * 3 / 4);
+    EXPECT_LE(help->geometry().top(), 20);
+    EXPECT_GE(button->geometry().top(), help->geometry().bottom());
+    EXPECT_FALSE(help->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(help->horizontalScrollBar()->maximum(), 0);
+    click(&status, status_page::kReadButton);
+    QApplication::processEvents();
+    EXPECT_LT(button->geometry().bottom(), status.height() * 3 / 4) << "under the values";
+
+    ClosingsPage closings;
+    closings.resize(620, 440);
+    closings.show();
+    click(&closings, closings_page::kInterval);
+    QApplication::processEvents();
+    const auto edge = [&](int id) { return child<QWidget>(&closings, id)->geometry(); };
+    EXPECT_EQ(edge(closings_page::kFirstDate).left(), edge(closings_page::kFirstNumber).left());
+    EXPECT_EQ(edge(closings_page::kLastDate).left(), edge(closings_page::kLastNumber).left());
+    EXPECT_EQ(edge(closings_page::kLastDate).right(), edge(closings_page::kLastNumber).right());
 }
 
 TEST_F(FakePageTest, ClockFromThePcAndFromTheEnteredTime) {
