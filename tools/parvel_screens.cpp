@@ -15,10 +15,14 @@
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
+#include "store/login_dialog.h"
+#include "store/password_dialog.h"
 #include "store/settings_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
@@ -26,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,6 +53,28 @@ void readFromPrinter(QWidget* page) {
         }
     }
 }
+
+// Clicks the button with control id `id` on `parent`, if it is there.
+void clickId(QWidget* parent, int id) {
+    if (auto* button = parent->findChild<QAbstractButton*>(QString::number(id))) {
+        button->click();
+    }
+}
+
+// The states of the pages worth a picture of their own, after the plain
+// pages: a resource, the clicks that lead there, and the picture's name.
+struct PageState {
+    int page;
+    std::vector<int> clicks;
+    const char* name;
+};
+const PageState kPageStates[] = {
+    {305, {1101}, "main-1-305-help"},
+    {305, {1083}, "main-1-305-values"},
+    {302, {1127}, "main-2-302-daily"},
+    {302, {1128, 1133}, "main-2-302-interval-dates"},
+    {301, {1089}, "main-0-301-serial-unlocked"},
+};
 
 int pointAtPrinter(const char* address) {
     const bool ok = parvel::settings::setConnectionType(2) &&
@@ -118,6 +145,32 @@ int takeScreens(const QString& folder) {
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;
     }
+    for (const PageState& state : kPageStates) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->objectName() != QString::number(state.page)) {
+                continue;
+            }
+            tabs->setCurrentIndex(i);
+            for (int id : state.clicks) {
+                clickId(tabs->widget(i), id);
+            }
+            ok = save(&window, out, QString::fromLatin1(state.name)) && ok;
+        }
+    }
+    // The calendar of the first date picker: Slovak whatever the desktop says.
+    if (auto* picker = window.findChild<QDateEdit*>(QStringLiteral("1135"))) {
+        QCalendarWidget* calendar = picker->calendarWidget();
+        calendar->resize(calendar->sizeHint());
+        const QString file = out.filePath(QStringLiteral("calendar.png"));
+        ok = calendar->grab().save(file) && ok;
+        std::printf("%s\n", file.toLocal8Bit().constData());
+    }
+    parvel::LoginDialog login(&window);
+    ok = save(&login, out, QStringLiteral("login")) && ok;
+    login.hide();
+    parvel::PasswordDialog password(&window);
+    ok = save(&password, out, QStringLiteral("password-change")) && ok;
+    password.hide();
     parvel::ConnectionSettingsDialog connection(&window);
     ok = save(&connection, out, QStringLiteral("connection-settings")) && ok;
     connection.hide();

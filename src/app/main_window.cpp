@@ -32,7 +32,8 @@ MainWindow::MainWindow(bool firstStart)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(tabs_);
     buildMenu();
-    resize(640, 400);
+    // Wide enough for the status help's lines of 99 characters.
+    resize(800, 500);
 }
 
 void MainWindow::buildMenu() {
