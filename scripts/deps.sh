@@ -10,7 +10,12 @@ PARVEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
+  locales
 )
+
+# A locale with a decimal comma, under which the tests check that numbers go
+# to the printer, into files and onto paper without the locale.
+PARVEL_TEST_LOCALE=sk_SK.UTF-8
 
 parvel_install_deps() {
   local missing=()
@@ -19,12 +24,17 @@ parvel_install_deps() {
       missing+=("$p")
     fi
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  if ! locale -a 2>/dev/null | grep -qix 'sk_SK\.utf-\?8'; then
+    echo "Generating the locale $PARVEL_TEST_LOCALE"
+    $sudo localedef -i sk_SK -f UTF-8 "$PARVEL_TEST_LOCALE"
+  fi
 }
 
 parvel_build() {

@@ -342,6 +342,10 @@ const CommandGroup kGroup([](CommandTable& table) {
 
 } // namespace
 
+std::int64_t lastClosingNumber(const Printer& printer) {
+    return printer.counter(kZNumber);
+}
+
 void settleReport(Printer& printer) {
     if (printerState(printer) != kProgress)
         return;

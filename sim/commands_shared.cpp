@@ -3,6 +3,7 @@
 #include "command_args.h"
 #include "cp1250.h"
 #include "param_catalogue.h"
+#include "receipt_texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::string_view kBusinessDayKey = "business_day";
 constexpr std::string_view kPaperUsed = "paper.used";
+// Set from a document's first printed line to its end.
+constexpr std::string_view kDocumentOnPaper = "paper.document";
 
 bool isDocument(int state) {
     return state >= printer_state::kFiscalReceipt && state <= printer_state::kNonFiscal;
@@ -77,7 +80,9 @@ void setPaperLeft(Printer& printer, std::int64_t lines) {
     printer.setParamInt(state_param::kRecNearEnd, lines < kNearEndLines ? 1 : 0);
 }
 
-void printLine(Printer& printer, std::string_view cp1250) {
+namespace {
+
+void printWrapped(Printer& printer, std::string_view cp1250) {
     const std::size_t width = lineWidth(printer);
     do {
         const std::string_view piece = cp1250.substr(0, width);
@@ -85,6 +90,31 @@ void printLine(Printer& printer, std::string_view cp1250) {
         cp1250.remove_prefix(piece.size());
         setPaperLeft(printer, kRollLines - printer.counter(kPaperUsed) - 1);
     } while (!cp1250.empty());
+}
+
+// Header and trailer lines that are empty are not printed; a line of one
+// blank keeps a gap.
+void printTextLines(Printer& printer, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (!line.empty())
+            printWrapped(printer, line);
+    }
+}
+
+// Every document, whatever command group makes it, starts on paper with the
+// header lines and ends with the trailer lines.
+void startDocumentOnPaper(Printer& printer) {
+    if (printer.stored(kDocumentOnPaper))
+        return;
+    printer.store(kDocumentOnPaper, "1");
+    printTextLines(printer, receipt_texts::headerLines(printer));
+}
+
+} // namespace
+
+void printLine(Printer& printer, std::string_view cp1250) {
+    startDocumentOnPaper(printer);
+    printWrapped(printer, cp1250);
 }
 
 void printUtf8(Printer& printer, std::string_view utf8) {
@@ -101,6 +131,9 @@ std::string spread(std::string_view leftUtf8, std::string_view rightUtf8, std::s
 }
 
 void endDocument(Printer& printer, bool fiscal, bool cut) {
+    startDocumentOnPaper(printer);
+    printTextLines(printer, receipt_texts::trailerLines(printer));
+    printer.forget(kDocumentOnPaper);
     if (cut)
         printer.paper().cut();
     // Each document takes about a kilobyte of the text journal; fiscal ones

@@ -76,6 +76,10 @@ inline CommandResult refuse(const Refusal& r) {
 int printerState(const Printer& printer);
 void setPrinterState(Printer& printer, int state);
 
+// The number of the last daily closing, 0 before the first (defined with the
+// reports).
+std::int64_t lastClosingNumber(const Printer& printer);
+
 // Finishes a background report whose time is up, as the printer would have
 // done meanwhile (defined with the reports).
 void settleReport(Printer& printer);

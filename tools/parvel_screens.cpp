@@ -12,6 +12,8 @@
 #include "app/main_window.h"
 #include "app/news_box.h"
 #include "app/slovak_locale_ui.h"
+#include "config/configuration_set.h"
+#include "fiscalmem/fiscal_summary_dialog.h"
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
@@ -40,7 +42,8 @@ struct ReadButton {
     int page;
     int button;
 };
-constexpr ReadButton kReadButtons[] = {{301, 1087}, {305, 1083}, {302, 1125}};
+constexpr ReadButton kReadButtons[] = {{301, 1087}, {305, 1083}, {302, 1125},
+                                       {300, 1114}, {300, 1116}};
 
 void readFromPrinter(QWidget* page) {
     for (const ReadButton& read : kReadButtons) {
@@ -179,6 +182,23 @@ int takeScreens(const QString& folder) {
     about.hide();
     parvel::NewsBox news(&window);
     ok = save(&news, out, QStringLiteral("news")) && ok;
+    news.hide();
+    // The fiscal summary of what the printer holds, in both of its modes.
+    parvel::JobState& job = parvel::GetJobState();
+    job.jobCode = 29;
+    parvel::RunJob(&window);
+    if (parvel::jobSucceeded()) {
+        const auto& set = parvel::jobDataAs<parvel::ConfigurationSet>(job);
+        parvel::FiscalSummaryDialog view(&window, parvel::SummaryMode::View, set);
+        ok = save(&view, out, QStringLiteral("fiscal-summary-view")) && ok;
+        view.hide();
+        parvel::FiscalSummaryDialog confirm(&window, parvel::SummaryMode::Confirm, set);
+        ok = save(&confirm, out, QStringLiteral("fiscal-summary-confirm")) && ok;
+        confirm.hide();
+    } else {
+        std::fprintf(stderr, "parvel-screens: the printer's configuration could not be read\n");
+        ok = false;
+    }
     return ok ? 0 : 1;
 }
 

@@ -3,7 +3,9 @@
 
 #include "link/job_table.h"
 
+#include "config/config_jobs.h"
 #include "device/device_jobs.h"
+#include "fiscalmem/info_printouts.h"
 
 
 namespace parvel {
@@ -26,33 +28,33 @@ const JobTableRow kJobs[] = {
     {10, nullptr},                            // service events ("gIR")
     {11, nullptr},                            // service events ("aIR", "gIR")
     {12, nullptr},                            // service events ("rIR", "gIR")
-    {13, nullptr},                            // read the VAT identifier ("gD" 33)
-    {14, nullptr},                            // write the VAT identifier ("sSFI")
-    {15, nullptr},                            // read the DKP ("gD" 32)
-    {16, nullptr},                            // write the DKP ("sU")
+    {13, readVatIdJob},                       // read the VAT identifier ("gD" 33)
+    {14, writeVatIdJob},                      // write the VAT identifier ("sSFI")
+    {15, readDkpJob},                         // read the DKP ("gD" 32)
+    {16, writeDkpJob},                        // write the DKP ("sU")
     {17, bitmapMemoryJob},                    // read three device parameters ("gP")
-    {18, nullptr, Arg::Text, "sHL"},          // write the header lines
-    {19, nullptr, Arg::Text, "sTL"},          // write the trailer lines
-    {20, nullptr, Arg::Text, "18"},           // read the header lines ("gP" 18, "gHL")
-    {21, nullptr, Arg::Text, "19"},           // read the trailer lines ("gP" 19, "gTL")
+    {18, writeLinesJob, Arg::Text, "sHL"},    // write the header lines
+    {19, writeLinesJob, Arg::Text, "sTL"},    // write the trailer lines
+    {20, readLinesJob, Arg::Text, "18"},      // read the header lines ("gP" 18, "gHL")
+    {21, readLinesJob, Arg::Text, "19"},      // read the trailer lines ("gP" 19, "gTL")
     {22, nullptr},                            // load a logo bitmap ("sB")
     {23, dailyReportJob, Arg::Text, "pXR"},   // overview closing, X report
     {24, dailyReportJob, Arg::Text, "pZR"},   // Z report
     {25, periodicReportJob, Arg::Text, "2"},  // closing report by date ("pR", "oP")
     {26, periodicReportJob, Arg::Text, "1"},  // closing report by number ("pR", "oP")
-    {27, nullptr},                            // read VAT rates ("gP" 20, "gVE")
-    {28, nullptr},                            // write VAT rates ("sVT")
-    {29, nullptr},                            // read the whole configuration set
-    {30, nullptr},                            // fiscalize ("sFM")
-    {31, nullptr},                            // write the whole configuration set
+    {27, readVatRatesJob},                    // read VAT rates ("gP" 20, "gVE")
+    {28, writeVatRatesJob},                   // write VAT rates ("sVT")
+    {29, readSetForSummaryJob},               // read the whole configuration set
+    {30, fiscalizeJob},                       // fiscalize ("sFM")
+    {31, writeSetJob},                        // write the whole configuration set
     {32, openDrawerJob, Arg::Text, "2"},      // open cash drawer 2 ("oD")
     {33, nullptr},                            // save the log and all parameters ("gNLR", "gP")
     {34, nullptr, Arg::ParentWindow},         // fiscal-memory table download
     {35, resetDisplayJob},                    // reset the display ("dTA")
-    {36, nullptr},                            // read the configuration set for the wizard
+    {36, readSetForWizardJob},                // read the configuration set for the wizard
     {37, nullptr, Arg::Text, "1"},            // text journal download
     {38, nullptr, Arg::Text, "2"},            // binary journal download
-    {39, nullptr},                            // print the fiscalization summary
+    {39, fiscalSummaryPrintoutJob},           // print the fiscalization summary
     {40, nullptr, Arg::JournalBlock, "eJ", "1"}, // save the text journal to the card
     {41, nullptr, Arg::JournalBlock, "eJ", "2"}, // save the binary journal to the card
     {42, nullptr, Arg::JournalBlock, "cJ", "1"}, // erase the text journal

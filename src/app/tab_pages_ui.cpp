@@ -1,5 +1,6 @@
 #include "app/tab_pages_ui.h"
 
+#include "config/fiscal_settings_page.h"
 #include "device/closings_page.h"
 #include "device/general_page.h"
 #include "device/status_page.h"
@@ -15,7 +16,7 @@ namespace {
 // placeholder by the page's create function and set hasTab.
 const std::array<TabPageRow, 7> kPages{{
     {301, "Všeobecné nastavenia", 0, true, &createGeneralPage},
-    {300, "Fiskálne nastavenia", 4, false, &createPlaceholderPage},
+    {300, "Fiskálne nastavenia", 4, true, &createFiscalSettingsPage},
     {305, "Vlastnosti", 1, true, &createStatusPage},
     {304, "Logá", 5, false, &createPlaceholderPage},
     {302, "Uzávierky", 2, true, &createClosingsPage},

@@ -1,6 +1,8 @@
 #pragma once
 // Icons, titles and dialog launching shared by the main window and the dialogs.
 
+#include "app/version.h"
+
 #include <functional>
 #include <memory>
 
@@ -8,8 +10,6 @@ class QDialog;
 class QWidget;
 
 namespace parvel {
-
-inline constexpr const char* kVersionText = "1.9.4";
 
 // Icon resources: the program's small (16 x 16) and large (32 x 32) icon.
 inline constexpr int kIconSmall = 200;

@@ -1,0 +1,177 @@
+#include "config/fiscal_settings_page.h"
+
+#include "config/config_layouts.h"
+#include "config/configuration_set.h"
+#include "cp1250.h"
+#include "device/device_job_data.h"
+#include "device/device_ui.h"
+#include "fiscalmem/fiscal_summary_dialog.h"
+#include "link/job_engine.h"
+#include "link/messages.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace parvel {
+
+using namespace fiscal_settings_page;
+
+namespace {
+
+enum Job {
+    kReadVatIdJob = 13,
+    kWriteVatIdJob = 14,
+    kReadDkpJob = 15,
+    kWriteDkpJob = 16,
+    kFiscalizeJob = 30,
+    kVatSummaryJob = 49,
+};
+
+constexpr int kIdentifierLength = 29;
+
+bool runJob(QWidget* page, int job) {
+    GetJobState().jobCode = job;
+    RunJob(page);
+    return jobSucceeded();
+}
+
+// What the edit holds, as the printer takes it: CP1250, at most 29
+// characters, and no control character that would split its arguments.
+std::string identifierText(const QLineEdit* edit) {
+    std::string text = toCp(edit->text());
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    }
+    text.resize(std::min<std::size_t>(text.size(), kIdentifierLength));
+    return text;
+}
+
+} // namespace
+
+FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QString::number(kResource));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(buildIdentifier(" DKP ", kDkpEdit, kReadDkp, kWriteDkp, dkp_,
+                                    &FiscalSettingsPage::readDkp, &FiscalSettingsPage::writeDkp),
+                    0, 0);
+    grid->addWidget(buildIdentifier(" IČ DPH / DIČ ", kVatIdEdit, kReadVatId, kWriteVatId, vatId_,
+                                    &FiscalSettingsPage::readVatId,
+                                    &FiscalSettingsPage::writeVatId),
+                    1, 0);
+    // A placeholder, not a text: "DKP:" must never be written as the DKP.
+    dkp_->setPlaceholderText(QStringLiteral("DKP:"));
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildButtons(" Programovanie daní ", {{kVatRates, "Daňové hladiny"}}));
+    right->addWidget(buildButtons(" Tlač daňového sumáru ",
+                                  {{kVatSummaryOn, "Zapnúť"}, {kVatSummaryOff, "Vypnúť"}}));
+    right->addWidget(buildButtons(" Servisné udalosti ", {{kServiceEvents, "Udalosti"}}));
+    right->addWidget(buildButtons(
+        " FISKALIZÁCIA ", {{kShowSummary, "Zobraz fis. údaje"}, {kFiscalize, "FISKALIZÁCIA"}}));
+    right->addStretch(1);
+    grid->addLayout(right, 0, 1, 3, 1);
+    grid->setRowStretch(2, 1);
+
+    // The VAT editor and the service events come with their own dialogs.
+    findChild<QPushButton*>(QString::number(kVatRates))->setEnabled(false);
+    findChild<QPushButton*>(QString::number(kServiceEvents))->setEnabled(false);
+    auto connectButton = [this](int id, auto slot) {
+        connect(findChild<QPushButton*>(QString::number(id)), &QPushButton::clicked, this, slot);
+    };
+    connectButton(kVatSummaryOn, [this] { switchVatSummary(true); });
+    connectButton(kVatSummaryOff, [this] { switchVatSummary(false); });
+    connectButton(kShowSummary, [this] { showSummary(); });
+    connectButton(kFiscalize, [this] { fiscalize(); });
+}
+
+QWidget* FiscalSettingsPage::buildIdentifier(const char* title, int editId, int readId, int writeId,
+                                             QLineEdit*& edit, void (FiscalSettingsPage::*read)(),
+                                             void (FiscalSettingsPage::*write)()) {
+    auto* group = new QGroupBox(QString::fromUtf8(title), this);
+    auto* layout = new QVBoxLayout(group);
+    edit = withId(new QLineEdit(group), editId);
+    edit->setMaxLength(kIdentifierLength);
+    auto* readButton = withId(new QPushButton(QString::fromUtf8("Čítanie z Tervo"), group), readId);
+    auto* writeButton =
+        withId(new QPushButton(QString::fromUtf8("Zápis do Tervo"), group), writeId);
+    connect(readButton, &QPushButton::clicked, this, read);
+    connect(writeButton, &QPushButton::clicked, this, write);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(readButton);
+    buttons->addWidget(writeButton);
+    layout->addWidget(edit);
+    layout->addLayout(buttons);
+    return group;
+}
+
+QWidget*
+FiscalSettingsPage::buildButtons(const char* title,
+                                 std::initializer_list<std::pair<int, const char*>> buttons) {
+    auto* group = new QGroupBox(QString::fromUtf8(title), this);
+    auto* layout = new QHBoxLayout(group);
+    for (const auto& [id, text] : buttons)
+        layout->addWidget(withId(new QPushButton(QString::fromUtf8(text), group), id));
+    return group;
+}
+
+void FiscalSettingsPage::readDkp() {
+    if (runJob(this, kReadDkpJob))
+        dkp_->setText(fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).dkpText)));
+}
+
+void FiscalSettingsPage::writeDkp() {
+    const std::string dkp = identifierText(dkp_);
+    if (dkp.empty()) {
+        ShowMessage(this, cpText("Upozornenie"), cpText("Zadajte DKP."), kMsgDkpEmpty,
+                    kMbIconInformation);
+        return;
+    }
+    JobState& state = GetJobState();
+    copyField(jobDataAs<IdentifierTexts>(state).dkpText, dkp);
+    state.jobCode = kWriteDkpJob;
+    RunJob(this);
+}
+
+void FiscalSettingsPage::readVatId() {
+    if (runJob(this, kReadVatIdJob))
+        vatId_->setText(fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).vatIdText)));
+}
+
+void FiscalSettingsPage::writeVatId() {
+    JobState& state = GetJobState();
+    copyField(jobDataAs<IdentifierTexts>(state).vatIdText, identifierText(vatId_));
+    state.jobCode = kWriteVatIdJob;
+    RunJob(this);
+}
+
+void FiscalSettingsPage::switchVatSummary(bool on) {
+    JobState& state = GetJobState();
+    jobDataAs<VatSummarySwitch>(state).on = on ? 1 : 0;
+    state.jobCode = kVatSummaryJob;
+    RunJob(this);
+}
+
+void FiscalSettingsPage::showSummary() {
+    showFiscalSummary(this, SummaryMode::View);
+}
+
+// Fiscalization cannot be undone: it runs only after the technician has
+// agreed to the summary just read from the printer.
+void FiscalSettingsPage::fiscalize() {
+    if (!showFiscalSummary(this, SummaryMode::Confirm).consented)
+        return;
+    if (runJob(this, kFiscalizeJob))
+        ShowMessage(this, cpText("Upozornenie"), cpText("Fiškalizácia prebehla úspešne."),
+                    kMsgFiscalized, kMbIconInformation);
+}
+
+QWidget* createFiscalSettingsPage(QWidget* parent) {
+    return new FiscalSettingsPage(parent);
+}
+
+} // namespace parvel
