@@ -149,7 +149,11 @@ void endDocument(Printer& printer, bool fiscal, bool cut) {
 }
 
 DateTime printerNow(const Printer& printer) {
-    const std::time_t seconds = Printer::Clock::to_time_t(printer.now());
+    return dateTimeAt(printer.now());
+}
+
+DateTime dateTimeAt(std::chrono::system_clock::time_point moment) {
+    const std::time_t seconds = Printer::Clock::to_time_t(moment);
     std::tm tm{};
     localtime_r(&seconds, &tm);
     return {tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec};

@@ -11,6 +11,7 @@
 
 #include "dispatcher.h"
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -112,6 +113,8 @@ struct DateTime {
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
 };
 DateTime printerNow(const Printer& printer);
+// The calendar of a moment of the printer's clock.
+DateTime dateTimeAt(std::chrono::system_clock::time_point moment);
 std::string ddmmyyyy(const DateTime& t);
 std::string ddmmyyyyhhmmss(const DateTime& t);
 std::string printedDateTime(const DateTime& t); // "DD.MM.YYYY hh:mm"
@@ -124,6 +127,11 @@ void setPrinterClock(Printer& printer, const DateTime& t);
 std::optional<std::string> businessDay(const Printer& printer);
 void openBusinessDay(Printer& printer);
 void closeBusinessDay(Printer& printer);
+
+// Writes a service notice into the fiscal memory for each service event that
+// has become active since the printer last looked (defined with the service
+// events).
+void recordServiceNotices(Printer& printer);
 
 // Totals of the open business day, in cents, kept in the printer's counters.
 namespace day_counter {

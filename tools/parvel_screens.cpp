@@ -16,6 +16,8 @@
 #include "fiscalmem/fiscal_summary_dialog.h"
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
+#include "service/console_page.h"
+#include "service/service_events_dialog.h"
 #include "store/connection_settings_dialog.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
@@ -24,8 +26,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
@@ -72,12 +77,39 @@ struct PageState {
     const char* name;
 };
 const PageState kPageStates[] = {
-    {305, {1101}, "main-1-305-help"},
-    {305, {1083}, "main-1-305-values"},
-    {302, {1127}, "main-2-302-daily"},
-    {302, {1128, 1133}, "main-2-302-interval-dates"},
-    {301, {1089}, "main-0-301-serial-unlocked"},
+    {305, {1101}, "status-help"},
+    {305, {1083}, "status-values"},
+    {302, {1127}, "closings-daily"},
+    {302, {1128, 1133}, "closings-interval-dates"},
+    {301, {1089}, "general-serial-unlocked"},
 };
+// A few lines typed into the console, so that its picture shows answers.
+void typeIntoConsole(QWidget* page) {
+    if (page->objectName() != QString::number(parvel::console_page::kResource)) {
+        return;
+    }
+    auto* line =
+        page->findChild<QLineEdit*>(QString::number(parvel::console_page::kCommandLine));
+    if (line == nullptr) {
+        return;
+    }
+    for (const char* typed : {"CONNECT<HT>REQ", "gP<HT>REQ<HT>7", "gIR<HT>REQ<HT>1", "gP REQ 7",
+                              "help", "DISCONNECT<HT>REQ"}) {
+        line->setText(QString::fromUtf8(typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(line, &enter);
+    }
+}
+
+// Picks row `index` of the service events dialog's list, as a click does.
+void chooseServiceEvent(parvel::ServiceEventsDialog& dialog, int index) {
+    auto* list = dialog.findChild<QComboBox*>(
+        QString::number(parvel::service_events_dialog::kEventList));
+    if (list != nullptr) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+}
 
 int pointAtPrinter(const char* address) {
     const bool ok = parvel::settings::setConnectionType(2) &&
@@ -144,6 +176,7 @@ int takeScreens(const QString& folder) {
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         readFromPrinter(tabs->widget(i));
+        typeIntoConsole(tabs->widget(i));
         ok = save(&window, out,
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;
@@ -199,6 +232,11 @@ int takeScreens(const QString& folder) {
         std::fprintf(stderr, "parvel-screens: the printer's configuration could not be read\n");
         ok = false;
     }
+    parvel::ServiceEventsDialog events(&window);
+    ok = save(&events, out, QStringLiteral("service-events-empty")) && ok;
+    chooseServiceEvent(events, 1);
+    ok = save(&events, out, QStringLiteral("service-events")) && ok;
+    events.hide();
     return ok ? 0 : 1;
 }
 

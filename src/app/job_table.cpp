@@ -6,6 +6,7 @@
 #include "config/config_jobs.h"
 #include "device/device_jobs.h"
 #include "fiscalmem/info_printouts.h"
+#include "service/service_jobs.h"
 
 
 namespace parvel {
@@ -25,9 +26,9 @@ const JobTableRow kJobs[] = {
     {7, beepJob},                             // beep ("sI")
     {8, paperCutJob},                         // paper cut ("cP")
     {9, openDrawerJob, Arg::Text, "1"},       // open cash drawer 1 ("oD")
-    {10, nullptr},                            // service events ("gIR")
-    {11, nullptr},                            // service events ("aIR", "gIR")
-    {12, nullptr},                            // service events ("rIR", "gIR")
+    {10, serviceEventReadJob},                // service events ("gIR")
+    {11, serviceEventConfirmJob},             // service events ("aIR", "gIR")
+    {12, serviceEventResetJob},               // service events ("rIR", "gIR")
     {13, readVatIdJob},                       // read the VAT identifier ("gD" 33)
     {14, writeVatIdJob},                      // write the VAT identifier ("sSFI")
     {15, readDkpJob},                         // read the DKP ("gD" 32)
@@ -68,11 +69,11 @@ const JobTableRow kJobs[] = {
     {50, statusJob},                          // read the status parameters ("gP")
     {51, nullptr},                            // journal documents ("gJSI", "gBDJI", "gDJI")
     {52, nullptr},                            // journal print ("pJC")
-    {53, nullptr},                            // command console
+    {53, consoleJob},                         // command console
     {54, readClockJob},                       // read date and time ("gDT")
-    {55, nullptr},                            // service-event printout, event 1
-    {56, nullptr},                            // service-event printout, event 2
-    {57, nullptr},                            // service-event printout, event 3
+    {55, serviceEventPrintJob, Arg::Text, "1"}, // service-event printout, event 1
+    {56, serviceEventPrintJob, Arg::Text, "2"}, // service-event printout, event 2
+    {57, serviceEventPrintJob, Arg::Text, "3"}, // service-event printout, event 3
     {58, nullptr, Arg::ParentWindow},         // lines of one journal document ("gJL")
     {59, nullptr, Arg::ParentWindow},         // header logo and test document
     {64, identityPrintoutJob},                // print the device information

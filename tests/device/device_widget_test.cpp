@@ -93,7 +93,7 @@ protected:
     bool openTheDayYesterday() {
         return sendDirect(sim->tcpAddress(), {{"SIMCLOCK", "061220261000"},
                                               {"bFR", "1"},
-                                              {"pRI", "Chlieb\t1\t1.00\t1"},
+                                              {"pRI", "Chlieb\t1.00\t1\t1\t\t\t\t"},
                                               {"pRT", nullptr},
                                               {"eFR", "1"},
                                               {"SIMCLOCK", "071220260800"}});
