@@ -29,7 +29,7 @@ constexpr int kDiscardButton = 1039;
 // Message codes.
 constexpr int kCreateFailed = 3007;
 constexpr int kSaveFailed = 3011;
-constexpr int kAddressRefused = 3311;
+constexpr int kAddressRefused = 3401;
 
 constexpr int kLinkAddressMin = 2;
 constexpr int kLinkAddressMax = 250;

@@ -233,7 +233,7 @@ TEST_F(ConnectionDialogTest, AnAddressThatCannotBeAHostIsRefusedBeforeSaving) {
         test::clickChild(&dialog, kSaveButton);
         EXPECT_TRUE(dialog.isVisible()) << typed;
         ASSERT_FALSE(messages.messages().empty()) << typed;
-        EXPECT_EQ(messages.messages().back().code, 3311);
+        EXPECT_EQ(messages.messages().back().code, 3401);
         EXPECT_EQ(messages.messages().back().text.rfind(message, 0), 0u)
             << messages.messages().back().text;
     }
