@@ -7,7 +7,6 @@
 #include "fiscalmem/fm_table_file.h"
 #include "fiscalmem/replacing_file.h"
 #include "fiscalmem/stamped_folder.h"
-#include "link/batch.h"
 #include "link/job_engine.h"
 #include "link/job_steps.h"
 
@@ -53,9 +52,6 @@ bool saveTable(const FmTableInfo& info, const std::string& folder, double record
 
 void fmSaveJob(void*) {
     setProgress(0.0);
-    LockJobState();
-    jobState().resultCode = 0;
-    UnlockJobState();
 
     const int tables = fmTableCount();
     const int first = fmSelection > 0 ? fmSelection : 1;
