@@ -149,7 +149,11 @@ void endDocument(Printer& printer, bool fiscal, bool cut) {
 }
 
 DateTime printerNow(const Printer& printer) {
-    const std::time_t seconds = Printer::Clock::to_time_t(printer.now());
+    return dateTimeAt(printer.now());
+}
+
+DateTime dateTimeAt(std::chrono::system_clock::time_point moment) {
+    const std::time_t seconds = Printer::Clock::to_time_t(moment);
     std::tm tm{};
     localtime_r(&seconds, &tm);
     return {tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec};
@@ -217,9 +221,13 @@ std::optional<std::string> businessDay(const Printer& printer) {
 }
 
 void openBusinessDay(Printer& printer) {
+    openBusinessDayOn(printer, printerNow(printer));
+}
+
+void openBusinessDayOn(Printer& printer, const DateTime& date) {
     if (printer.paramInt(param::kDayOpened) != 0)
         return;
-    printer.store(kBusinessDayKey, ddmmyyyy(printerNow(printer)));
+    printer.store(kBusinessDayKey, ddmmyyyy(date));
     printer.setParamInt(param::kDayOpened, 1);
 }
 
@@ -227,7 +235,7 @@ void closeBusinessDay(Printer& printer) {
     printer.forget(kBusinessDayKey);
     printer.setParamInt(param::kDayOpened, 0);
     for (std::string_view name :
-         {day_counter::kReceipts, day_counter::kVoided, day_counter::kTotal})
+         {day_counter::kReceipts, day_counter::kVoided, day_counter::kTotal, day_counter::kRefunds})
         printer.setCounter(name, 0);
     for (int i = 1; i <= day_counter::kVatRates; ++i) {
         printer.setCounter(day_counter::vat(i), 0);

@@ -11,6 +11,7 @@
 
 #include "dispatcher.h"
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -112,6 +113,8 @@ struct DateTime {
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
 };
 DateTime printerNow(const Printer& printer);
+// The calendar of a moment of the printer's clock.
+DateTime dateTimeAt(std::chrono::system_clock::time_point moment);
 std::string ddmmyyyy(const DateTime& t);
 std::string ddmmyyyyhhmmss(const DateTime& t);
 std::string printedDateTime(const DateTime& t); // "DD.MM.YYYY hh:mm"
@@ -122,18 +125,39 @@ void setPrinterClock(Printer& printer, const DateTime& t);
 
 // The business day: DDMMYYYY of its first document, nothing when none is open.
 std::optional<std::string> businessDay(const Printer& printer);
+// Opens the day on the printer's date, unless one is open; openBusinessDayOn
+// on a given date (a day booked in the past).
 void openBusinessDay(Printer& printer);
+void openBusinessDayOn(Printer& printer, const DateTime& date);
 void closeBusinessDay(Printer& printer);
+
+// Writes a service notice into the fiscal memory for each service event that
+// has become active since the printer last looked (defined with the service
+// events).
+void recordServiceNotices(Printer& printer);
 
 // Totals of the open business day, in cents, kept in the printer's counters.
 namespace day_counter {
 constexpr std::string_view kReceipts = "day.receipts";
 constexpr std::string_view kVoided = "day.voided";
 constexpr std::string_view kTotal = "day.total";
+constexpr std::string_view kRefunds = "day.refunds"; // how many refund receipts
 constexpr int kVatRates = 5;
 std::string vat(int index);         // "day.vat1" .. "day.vat5"
 std::string receiptType(int index); // "day.type1" .. "day.type5"
 } // namespace day_counter
+
+// The daily closing (defined with the reports). bookDailyClosing keeps the
+// open business day as closing number lastClosingNumber() + 1, at
+// `closedAt`: its row for the reports, its record in the fiscal memory
+// (table 5), one closing less in parameter 26; then it closes the day. The
+// caller has checked that a day is open and that the fiscal memory has room.
+std::int64_t bookDailyClosing(Printer& printer, const DateTime& closedAt);
+
+// Fiscalization's records in the fiscal memory (tables 1 and 2, from the DKP,
+// the header lines and the VAT identifier the printer has) and in its log
+// (defined with the configuration).
+void recordFiscalization(Printer& printer, const DateTime& at);
 
 // Money in cents as "12.50" / "-0.05"; parsed from at most two decimals.
 std::string money(std::int64_t cents);

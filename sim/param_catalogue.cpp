@@ -58,7 +58,7 @@ constexpr std::array kCatalogue = {
     num(32, "BitmapWidth", RO, 0, 4096, "384"),
     num(33, "PrinterVariant", RO, 0, 99, "1"),
     num(34, "VatSummaryPrinting", RW, 0, 1, "1"),
-    num(35, "PaymentsRegistration", RW, 0, 1, "1"),
+    num(35, "PaymentsRegistration", RW, 0, 1, "0"),
     num(36, "NumPayments", RO, 0, 99, "8"),
     num(37, "ChangeType", RW, 0, 8, "0"),
     num(41, "BJCleared", RO, 0, 1, "0"),

@@ -11,22 +11,37 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/news_box.h"
+#include "app/slovak_locale_ui.h"
 #include "config/configuration_set.h"
 #include "fiscalmem/fiscal_summary_dialog.h"
+#include "fiscalmem/fm_jobs.h"
+#include "fiscalmem/fm_record_buffer.h"
+#include "fiscalmem/fm_viewer_dialog.h"
+#include "journal/records_page.h"
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
+#include "service/console_page.h"
+#include "service/service_events_dialog.h"
 #include "store/connection_settings_dialog.h"
+#include "store/login_dialog.h"
+#include "store/password_dialog.h"
 #include "store/settings_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,6 +63,55 @@ void readFromPrinter(QWidget* page) {
         if (button != nullptr && button->isEnabled()) {
             button->click();
         }
+    }
+}
+
+// Clicks the button with control id `id` on `parent`, if it is there.
+void clickId(QWidget* parent, int id) {
+    if (auto* button = parent->findChild<QAbstractButton*>(QString::number(id))) {
+        button->click();
+    }
+}
+
+// The states of the pages worth a picture of their own, after the plain
+// pages: a resource, the clicks that lead there, and the picture's name.
+struct PageState {
+    int page;
+    std::vector<int> clicks;
+    const char* name;
+};
+const PageState kPageStates[] = {
+    {305, {1101}, "status-help"},
+    {305, {1083}, "status-values"},
+    {302, {1127}, "closings-daily"},
+    {302, {1128, 1133}, "closings-interval-dates"},
+    {301, {1089}, "general-serial-unlocked"},
+};
+// A few lines typed into the console, so that its picture shows answers.
+void typeIntoConsole(QWidget* page) {
+    if (page->objectName() != QString::number(parvel::console_page::kResource)) {
+        return;
+    }
+    auto* line =
+        page->findChild<QLineEdit*>(QString::number(parvel::console_page::kCommandLine));
+    if (line == nullptr) {
+        return;
+    }
+    for (const char* typed : {"CONNECT<HT>REQ", "gP<HT>REQ<HT>7", "gIR<HT>REQ<HT>1", "gP REQ 7",
+                              "help", "DISCONNECT<HT>REQ"}) {
+        line->setText(QString::fromUtf8(typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(line, &enter);
+    }
+}
+
+// Picks row `index` of the service events dialog's list, as a click does.
+void chooseServiceEvent(parvel::ServiceEventsDialog& dialog, int index) {
+    auto* list = dialog.findChild<QComboBox*>(
+        QString::number(parvel::service_events_dialog::kEventList));
+    if (list != nullptr) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
     }
 }
 
@@ -74,6 +138,36 @@ bool save(QWidget* window, const QDir& out, const QString& name) {
     return true;
 }
 
+// The fiscal-memory viewer as page 303 opens it: read from the printer, on the
+// daily closings alone and on all tables.
+bool saveViewers(QWidget* page, const QDir& out) {
+    auto* choice = page->findChild<QComboBox*>(QString::number(parvel::records_page::kFmTable));
+    if (choice == nullptr) {
+        return true;
+    }
+    bool ok = true;
+    const struct {
+        int comboPosition;
+        const char* name;
+    } views[] = {{5, "fm-viewer-5"}, {0, "fm-viewer-all"}};
+    for (const auto& view : views) {
+        choice->setCurrentIndex(view.comboPosition);
+        parvel::JobState& job = parvel::GetJobState();
+        job.jobCode = parvel::kFmReadJob;
+        job.quiet = 1;
+        parvel::RunJob(page);
+        if (parvel::jobSucceeded()) {
+            parvel::FmViewerDialog viewer(page, view.comboPosition > 0 ? view.comboPosition - 1 : 0,
+                                          view.comboPosition > 0);
+            ok = save(&viewer, out, QString::fromLatin1(view.name)) && ok;
+            viewer.hide();
+        }
+        parvel::fmRelease();
+    }
+    choice->setCurrentIndex(0);
+    return ok;
+}
+
 int takeScreens(const QString& folder) {
     QDir out(folder);
     if (!out.mkpath(QStringLiteral("."))) {
@@ -81,6 +175,7 @@ int takeScreens(const QString& folder) {
                      folder.toLocal8Bit().constData());
         return 1;
     }
+    parvel::useSlovakLocale();
     parvel::installUiHooks();
     parvel::installConnectionSettingsLauncher();
     // Nobody is there to answer: any modal dialog (a login, a message) is
@@ -94,6 +189,12 @@ int takeScreens(const QString& folder) {
     });
     closer.start(200);
 
+    parvel::settings::load();
+    if (!parvel::settings::unreadableReason().empty()) {
+        std::fprintf(stderr, "parvel-screens: Parvel.db in %s cannot be read\n",
+                     QDir::currentPath().toLocal8Bit().constData());
+        return 1;
+    }
     parvel::settings::startupCheck();
     parvel::MainWindow window(false);
     if (const auto exitCode = window.initialise()) {
@@ -109,10 +210,43 @@ int takeScreens(const QString& folder) {
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         readFromPrinter(tabs->widget(i));
+        typeIntoConsole(tabs->widget(i));
         ok = save(&window, out,
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;
     }
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->objectName() == QString::number(parvel::records_page::kResource)) {
+            tabs->setCurrentIndex(i);
+            ok = saveViewers(tabs->widget(i), out) && ok;
+        }
+    }
+    for (const PageState& state : kPageStates) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->objectName() != QString::number(state.page)) {
+                continue;
+            }
+            tabs->setCurrentIndex(i);
+            for (int id : state.clicks) {
+                clickId(tabs->widget(i), id);
+            }
+            ok = save(&window, out, QString::fromLatin1(state.name)) && ok;
+        }
+    }
+    // The calendar of the first date picker: Slovak whatever the desktop says.
+    if (auto* picker = window.findChild<QDateEdit*>(QStringLiteral("1135"))) {
+        QCalendarWidget* calendar = picker->calendarWidget();
+        calendar->resize(calendar->sizeHint());
+        const QString file = out.filePath(QStringLiteral("calendar.png"));
+        ok = calendar->grab().save(file) && ok;
+        std::printf("%s\n", file.toLocal8Bit().constData());
+    }
+    parvel::LoginDialog login(&window);
+    ok = save(&login, out, QStringLiteral("login")) && ok;
+    login.hide();
+    parvel::PasswordDialog password(&window);
+    ok = save(&password, out, QStringLiteral("password-change")) && ok;
+    password.hide();
     parvel::ConnectionSettingsDialog connection(&window);
     ok = save(&connection, out, QStringLiteral("connection-settings")) && ok;
     connection.hide();
@@ -138,6 +272,11 @@ int takeScreens(const QString& folder) {
         std::fprintf(stderr, "parvel-screens: the printer's configuration could not be read\n");
         ok = false;
     }
+    parvel::ServiceEventsDialog events(&window);
+    ok = save(&events, out, QStringLiteral("service-events-empty")) && ok;
+    chooseServiceEvent(events, 1);
+    ok = save(&events, out, QStringLiteral("service-events")) && ok;
+    events.hide();
     return ok ? 0 : 1;
 }
 

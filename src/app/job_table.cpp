@@ -5,7 +5,9 @@
 
 #include "config/config_jobs.h"
 #include "device/device_jobs.h"
+#include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/info_printouts.h"
+#include "service/service_jobs.h"
 
 
 namespace parvel {
@@ -25,9 +27,9 @@ const JobTableRow kJobs[] = {
     {7, beepJob},                             // beep ("sI")
     {8, paperCutJob},                         // paper cut ("cP")
     {9, openDrawerJob, Arg::Text, "1"},       // open cash drawer 1 ("oD")
-    {10, nullptr},                            // service events ("gIR")
-    {11, nullptr},                            // service events ("aIR", "gIR")
-    {12, nullptr},                            // service events ("rIR", "gIR")
+    {10, serviceEventReadJob},                // service events ("gIR")
+    {11, serviceEventConfirmJob},             // service events ("aIR", "gIR")
+    {12, serviceEventResetJob},               // service events ("rIR", "gIR")
     {13, readVatIdJob},                       // read the VAT identifier ("gD" 33)
     {14, writeVatIdJob},                      // write the VAT identifier ("sSFI")
     {15, readDkpJob},                         // read the DKP ("gD" 32)
@@ -48,8 +50,8 @@ const JobTableRow kJobs[] = {
     {30, fiscalizeJob},                       // fiscalize ("sFM")
     {31, writeSetJob},                        // write the whole configuration set
     {32, openDrawerJob, Arg::Text, "2"},      // open cash drawer 2 ("oD")
-    {33, nullptr},                            // save the log and all parameters ("gNLR", "gP")
-    {34, nullptr, Arg::ParentWindow},         // fiscal-memory table download
+    {33, logSaveJob},                         // save the log and all parameters ("gNLR", "gP")
+    {34, fmReadJob, Arg::ParentWindow},       // fiscal-memory table download
     {35, resetDisplayJob},                    // reset the display ("dTA")
     {36, readSetForWizardJob},                // read the configuration set for the wizard
     {37, nullptr, Arg::Text, "1"},            // text journal download
@@ -61,18 +63,18 @@ const JobTableRow kJobs[] = {
     {43, nullptr, Arg::JournalBlock, "cJ", "2"}, // erase the binary journal
     {44, nullptr},                            // activate logo bitmaps ("sAB")
     {45, nullptr},                            // erase the printer's log ("rIR")
-    {46, nullptr},                            // fiscal-memory download to files
+    {46, fmSaveJob},                          // fiscal-memory download to files
     {47, journalSpaceJob},                    // read four device parameters ("gP")
     {48, closingInfoJob},                     // closing information ("gDT", "gP")
     {49, vatSummarySwitchJob},                // write one device parameter ("sP")
     {50, statusJob},                          // read the status parameters ("gP")
     {51, nullptr},                            // journal documents ("gJSI", "gBDJI", "gDJI")
     {52, nullptr},                            // journal print ("pJC")
-    {53, nullptr},                            // command console
+    {53, consoleJob},                         // command console
     {54, readClockJob},                       // read date and time ("gDT")
-    {55, nullptr},                            // service-event printout, event 1
-    {56, nullptr},                            // service-event printout, event 2
-    {57, nullptr},                            // service-event printout, event 3
+    {55, serviceEventPrintJob, Arg::Text, "1"}, // service-event printout, event 1
+    {56, serviceEventPrintJob, Arg::Text, "2"}, // service-event printout, event 2
+    {57, serviceEventPrintJob, Arg::Text, "3"}, // service-event printout, event 3
     {58, nullptr, Arg::ParentWindow},         // lines of one journal document ("gJL")
     {59, nullptr, Arg::ParentWindow},         // header logo and test document
     {64, identityPrintoutJob},                // print the device information

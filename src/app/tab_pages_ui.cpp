@@ -4,6 +4,8 @@
 #include "device/closings_page.h"
 #include "device/general_page.h"
 #include "device/status_page.h"
+#include "journal/records_page.h"
+#include "service/console_page.h"
 
 #include <QWidget>
 
@@ -20,8 +22,8 @@ const std::array<TabPageRow, 7> kPages{{
     {305, "Vlastnosti", 1, true, &createStatusPage},
     {304, "Logá", 5, false, &createPlaceholderPage},
     {302, "Uzávierky", 2, true, &createClosingsPage},
-    {303, "Záznamy a žurnály", 3, false, &createPlaceholderPage},
-    {306, "Konzola", 6, false, &createPlaceholderPage},
+    {303, "Záznamy a žurnály", 3, true, &createRecordsPage},
+    {306, "Konzola", 6, true, &createConsolePage},
 }};
 
 std::span<const TabPageRow> overridden;

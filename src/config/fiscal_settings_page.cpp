@@ -8,6 +8,7 @@
 #include "fiscalmem/fiscal_summary_dialog.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
+#include "service/service_events_ui.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,9 +78,8 @@ FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
     grid->addLayout(right, 0, 1, 3, 1);
     grid->setRowStretch(2, 1);
 
-    // The VAT editor and the service events come with their own dialogs.
+    // The VAT editor comes with its own dialog.
     findChild<QPushButton*>(QString::number(kVatRates))->setEnabled(false);
-    findChild<QPushButton*>(QString::number(kServiceEvents))->setEnabled(false);
     auto connectButton = [this](int id, auto slot) {
         connect(findChild<QPushButton*>(QString::number(id)), &QPushButton::clicked, this, slot);
     };
@@ -87,6 +87,7 @@ FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
     connectButton(kVatSummaryOff, [this] { switchVatSummary(false); });
     connectButton(kShowSummary, [this] { showSummary(); });
     connectButton(kFiscalize, [this] { fiscalize(); });
+    connectButton(kServiceEvents, [this] { showServiceEvents(this); });
 }
 
 QWidget* FiscalSettingsPage::buildIdentifier(const char* title, int editId, int readId, int writeId,

@@ -1,5 +1,6 @@
 #include "service/console_syntax.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace parvel {
@@ -52,6 +53,22 @@ std::string expandConsoleEscapes(std::string_view line) {
         }
         if (!replaced)
             out += line[i++];
+    }
+    return out;
+}
+
+std::string writeConsoleEscapes(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (const char c : line) {
+        const auto& escapes = consoleEscapes();
+        const auto escape =
+            std::find_if(escapes.begin(), escapes.end(),
+                         [c](const ConsoleEscape& e) { return static_cast<char>(e.code) == c; });
+        if (escape == escapes.end())
+            out += c;
+        else
+            out.append("<").append(escape->name).append(">");
     }
     return out;
 }

@@ -26,6 +26,10 @@ const std::vector<ConsoleEscape>& consoleEscapes();
 // Replaces every escape ("<HT>", name in any case) by its character.
 std::string expandConsoleEscapes(std::string_view line);
 
+// The reverse: every character of the escape table as its escape ("<HT>"), so
+// that a line with TABs can be shown and edited where a TAB cannot be seen.
+std::string writeConsoleEscapes(std::string_view line);
+
 // A line split into what goes to the batch executor: CONNECT and DISCONNECT
 // (any case) already turned into the pseudo-commands "+++" and "---".
 struct ConsoleCommand {

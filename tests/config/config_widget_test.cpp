@@ -187,7 +187,19 @@ TEST_F(SimPageTest, VatSummaryPrintingIsSwitchedAndTheLaterEditorsWait) {
     click(&page, page_ids::kVatSummaryOn);
     EXPECT_EQ(direct({{"gP", "34"}}), "34\t1");
     EXPECT_FALSE(child<QPushButton>(&page, page_ids::kVatRates)->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(&page, page_ids::kServiceEvents)->isEnabled());
+}
+
+TEST_F(SimPageTest, UdalostiOpensTheServiceEvents) {
+    startSim();
+    FiscalSettingsPage page;
+    QString title;
+    ModalWatcher events("service_events", [&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
+    });
+    click(&page, page_ids::kServiceEvents);
+    EXPECT_EQ(events.seen(), 1);
+    EXPECT_EQ(title.toStdString(), "Servisné udalosti");
 }
 
 TEST_F(SimPageTest, ConsentToTheSummaryFiscalizesAFreshPrinter) {

@@ -63,7 +63,7 @@ protected:
     // A sales receipt of one item of `price`, paid in cash.
     void sellOne(const std::string& price) {
         answer("bFR");
-        answer("pRI", "Tovar\t1\t" + price + "\t1");
+        answer("pRI", "Tovar\t" + price + "\t1\t1\t\t\t\t");
         answer("pRT");
         answer("eFR");
     }

@@ -34,17 +34,17 @@ TEST_F(SimClosings, ReceiptWalksThroughThePrinterStatesAndOpensTheDay) {
     EXPECT_EQ(param(1), "2");
     EXPECT_EQ(param(3), "1");
     EXPECT_EQ(answer("gDT", "6"), "6\t06122026");
-    EXPECT_EQ(answer("pRI", utf8ToCp1250("Rožok") + "\t3\t0.15\t1"), "0.45");
-    EXPECT_EQ(answer("pRI", "Mlieko\t0.5\t0.99\t2"), "0.50"); // 0.495 rounds half up
+    EXPECT_EQ(answer("pRI", utf8ToCp1250("Rožok") + "\t0.15\t3\t1\t\t\t\t"), "0.45");
+    EXPECT_EQ(answer("pRI", "Mlieko\t0.99\t0.5\t2\t\t\t\t"), "0.50"); // 0.495 rounds half up
     EXPECT_EQ(answer("pRS"), "0.95");
     EXPECT_EQ(param(1), "2");
-    EXPECT_EQ(answer("pRT", "0.50\t2"), "0.45\t0.00");
+    EXPECT_EQ(answer("pRT", "0.50\t\tKarta"), "0.45\t0.00");
     EXPECT_EQ(param(1), "3");
-    answer("pRM", "Vernostna karta 123");
-    EXPECT_EQ(answer("pRT", "1.00"), "0.00\t0.55");
+    answer("pRM", "1\tVernostna karta 123");
+    EXPECT_EQ(answer("pRT", "0.45\t1.00"), "0.00\t0.55");
     EXPECT_EQ(param(1), "4");
     EXPECT_EQ(param(21), "55");
-    answer("pRM", "Dakujeme");
+    answer("pRM", "1\tDakujeme");
     answer("eFR");
     EXPECT_EQ(param(1), "1");
     // Cash went in: the drawer opens by itself (AutomaticDrawerOpening).
@@ -67,12 +67,12 @@ TEST_F(SimClosings, ZReportBooksTheDayAndClosesIt) {
     sellOne("10.00");
     sellOne("2.50");
     answer("bFR");
-    answer("pRI", "Omyl\t1\t99.00\t1");
+    answer("pRI", "Omyl\t99.00\t1\t1\t\t\t\t");
     answer("pRV");
     EXPECT_EQ(param(1), "4");
     answer("eFR");
     answer("bFR", "2"); // a refund lowers the turnover
-    answer("pRI", "Vratenie\t1\t0.50\t1");
+    answer("pRI", "Vratenie\t0.50\t1\t1\t\t\t\t");
     answer("pRT");
     answer("eFR");
     const std::string remaining = param(26);
@@ -173,11 +173,11 @@ TEST_F(SimClosings, OpenDayOfYesterdayIsKeptAcrossARestart) {
 
 TEST_F(SimClosings, OpenReceiptSurvivesARestart) {
     answer("bFR");
-    answer("pRI", "Tovar\t2\t1.50\t1");
+    answer("pRI", "Tovar\t1.50\t2\t1\t\t\t\t");
     restartPrinter();
     EXPECT_EQ(param(1), "2");
     EXPECT_EQ(answer("pRS"), "3.00");
-    EXPECT_EQ(answer("pRT", "5.00"), "0.00\t2.00");
+    EXPECT_EQ(answer("pRT", "3.00\t5.00"), "0.00\t2.00");
     answer("eFR");
 }
 

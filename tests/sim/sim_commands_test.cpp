@@ -63,7 +63,7 @@ TEST_F(SimCommands, NonFiscalDocumentPrintsItsLinesAndEndsWithACut) {
 
 TEST_F(SimCommands, ResetEndsAnOpenDocumentWithoutBookingIt) {
     answer("bFR");
-    answer("pRI", "Tovar\t1\t9.99\t1");
+    answer("pRI", "Tovar\t9.99\t1\t1\t\t\t\t");
     answer("rP");
     EXPECT_EQ(param(1), "1");
     answer("pXR");
@@ -145,22 +145,22 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Commands kOpenReceipt = {{"bFR", ""}, {"pRI", "Tovar\t1\t1.00\t1"}};
-const Commands kPaidReceipt = {{"bFR", ""}, {"pRI", "Tovar\t1\t1.00\t1"}, {"pRT", ""}};
-const Commands kOpenDay = {{"bFR", ""}, {"pRI", "Tovar\t1\t1.00\t1"}, {"pRT", ""}, {"eFR", ""}};
+const Commands kOpenReceipt = {{"bFR", ""}, {"pRI", "Tovar\t1.00\t1\t1\t\t\t\t"}};
+const Commands kPaidReceipt = {{"bFR", ""}, {"pRI", "Tovar\t1.00\t1\t1\t\t\t\t"}, {"pRT", ""}};
+const Commands kOpenDay = {{"bFR", ""}, {"pRI", "Tovar\t1.00\t1\t1\t\t\t\t"}, {"pRT", ""}, {"eFR", ""}};
 
 const RefusalCase kRefusals[] = {
     {"LineOutsideDocument", {}, "pN", "text", 3, "0x00000301"},
     {"EndNonFiscalOutsideDocument", {}, "eNF", "1", 3, "0x00000301"},
-    {"ItemOutsideReceipt", {}, "pRI", "Tovar\t1\t1.00\t1", 3, "0x00000301"},
-    {"MessageOutsideReceipt", {}, "pRM", "text", 3, "0x00000301"},
+    {"ItemOutsideReceipt", {}, "pRI", "Tovar\t1.00\t1\t1\t\t\t\t", 3, "0x00000301"},
+    {"MessageOutsideReceipt", {}, "pRM", "1\ttext", 3, "0x00000301"},
     {"NonFiscalInsideReceipt", kOpenReceipt, "bNF", "", 3, "0x00000302"},
     {"ReceiptInsideNonFiscal", {{"bNF", ""}}, "bFR", "", 3, "0x00000302"},
     {"LineInsideReceipt", kOpenReceipt, "pN", "text", 3, "0x00000304"},
     {"ItemAfterPayment",
-     {{"bFR", ""}, {"pRI", "A\t1\t5.00\t1"}, {"pRT", "1.00"}},
+     {{"bFR", ""}, {"pRI", "A\t5.00\t1\t1\t\t\t\t"}, {"pRT", "1.00"}},
      "pRI",
-     "B\t1\t1.00\t1",
+     "B\t1.00\t1\t1\t\t\t\t",
      3,
      "0x00000304"},
     {"EndBeforePayment", kOpenReceipt, "eFR", "", 3, "0x00000304"},
@@ -238,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgumentCase{"SETSERIALNUM", ""},
                     BadArgumentCase{"SETSERIALNUM", std::string(30, '7')},
                     BadArgumentCase{"bFR", "6"}, BadArgumentCase{"eNF", "2"},
-                    BadArgumentCase{"pRI", "Tovar\t0\t1.00\t1"},
-                    BadArgumentCase{"pRI", "Tovar\t1\t1.005\t1"},
-                    BadArgumentCase{"pRI", "Tovar\t1\t1.00\t6"},
+                    BadArgumentCase{"pRI", "Tovar\t1.00\t0\t1\t\t\t\t"},
+                    BadArgumentCase{"pRI", "Tovar\t1.005\t1\t1\t\t\t\t"},
+                    BadArgumentCase{"pRI", "Tovar\t1.00\t1\t6\t\t\t\t"},
                     BadArgumentCase{"pR", "1\t1\t5\t1"}, BadArgumentCase{"pR", "1\t4\t1\t2"},
                     BadArgumentCase{"pR", "1\t1\t\t5"}, BadArgumentCase{"pR", "3\t1\t1\t5"},
                     BadArgumentCase{"pR", "2\t1\t320120260000\t010220262359"},

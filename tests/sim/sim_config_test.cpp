@@ -241,7 +241,7 @@ TEST_F(SimConfig, ReceiptsBookIntoTheRatesAndTheyLastARestart) {
     answer("sVT", "2;1;5.00");
     sellOne("1.05");
     answer("bFR");
-    EXPECT_EQ(answer("pRI", "Kniha\t1\t2.10\t2"), "2.10");
+    EXPECT_EQ(answer("pRI", "Kniha\t2.10\t1\t2\t\t\t\t"), "2.10");
     answer("pRT");
     answer("eFR");
     restartPrinter();

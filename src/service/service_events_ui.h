@@ -1,0 +1,12 @@
+#pragma once
+// Opens the service events dialog ("Servisné udalosti") modally with `owner`;
+// the "Udalosti" button of the fiscal settings page calls it. Returns the
+// dialog's result, or -1 when it could not be created (reported under 3003).
+
+class QWidget;
+
+namespace parvel {
+
+int showServiceEvents(QWidget* owner);
+
+} // namespace parvel

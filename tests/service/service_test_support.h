@@ -1,0 +1,28 @@
+#pragma once
+// What the service widget tests share: widgets found by their control id.
+
+#include <QAbstractButton>
+#include <QString>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace parvel::test {
+
+template <class W = QWidget> W* child(QWidget* parent, int id) {
+    W* widget = parent->findChild<W*>(QString::number(id));
+    EXPECT_NE(widget, nullptr) << "control " << id;
+    return widget;
+}
+
+inline void click(QWidget* parent, int id) {
+    auto* button = child<QAbstractButton>(parent, id);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << "button " << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace parvel::test
