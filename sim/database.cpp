@@ -105,20 +105,43 @@ Database::~Database() {
     sqlite3_close(db_);
 }
 
-void Database::begin() {
+Statement Database::prepare(std::string_view sql) const {
+    startIfPending();
+    return Statement(db_, sql);
+}
+
+void Database::startIfPending() const {
+    if (!pending_)
+        return;
+    pending_ = false;
     begin_->run();
+    started_ = true;
+}
+
+void Database::begin() {
+    if (pending_ || started_)
+        throw DatabaseError("a transaction within a transaction");
+    pending_ = true;
 }
 
 void Database::commit() {
-    commit_->run();
+    pending_ = false;
+    if (started_) {
+        commit_->run();
+        started_ = false;
+    }
 }
 
 void Database::rollback() noexcept {
-    rollback_->runIgnoringErrors();
+    pending_ = false;
+    if (started_) {
+        rollback_->runIgnoringErrors();
+        started_ = false;
+    }
 }
 
 void Database::exec(std::string_view sql) {
-    Statement(db_, sql).run();
+    prepare(sql).run();
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
