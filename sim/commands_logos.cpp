@@ -11,6 +11,7 @@
 #include "command_args.h"
 #include "commands_shared.h"
 #include "logo_memory.h"
+#include "logo_wire.h"
 
 namespace tervo::sim {
 
@@ -25,50 +26,8 @@ constexpr Refusal kNoLogoStarted{kWrongState, 0x0B01, "Nie je rozpísané žiadn
 constexpr Refusal kRowOutOfOrder{kBadArgument, 0x0B02, "Riadok loga mimo poradia"};
 constexpr Refusal kLogoMemoryFull{kMemoryFull, 0x0903, "Logo sa nezmestí do pamäte pre logá"};
 
-// "W;H"
-std::optional<std::pair<std::int64_t, std::int64_t>> parseSize(std::string_view text) {
-    const std::size_t semicolon = text.find(';');
-    if (semicolon == std::string_view::npos)
-        return std::nullopt;
-    const auto width = parseInt(text.substr(0, semicolon));
-    const auto height = parseInt(text.substr(semicolon + 1));
-    if (!width || !height)
-        return std::nullopt;
-    return std::pair{*width, *height};
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The packed bits of one row of `width` pixels; nothing for a wrong length, a
-// character that is no hexadecimal digit, or a set bit past the last pixel.
-std::optional<std::string> parseRowBits(std::string_view hex, int width) {
-    const std::size_t bytes = logo_memory::rowBytes(width);
-    if (hex.size() != bytes * 2)
-        return std::nullopt;
-    std::string bits(bytes, '\0');
-    for (std::size_t i = 0; i < bytes; ++i) {
-        const int high = hexDigit(hex[2 * i]);
-        const int low = hexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bits[i] = static_cast<char>(high << 4 | low);
-    }
-    const int spare = static_cast<int>(bytes * 8) - width;
-    if (spare > 0 && (static_cast<unsigned char>(bits.back()) & ((1u << spare) - 1)) != 0)
-        return std::nullopt;
-    return bits;
-}
-
 CommandResult startLogo(Printer& printer, int slot, std::string_view size) {
-    const auto parsed = parseSize(size);
+    const auto parsed = logo_wire::parseSize(size);
     if (!parsed || parsed->first < 1 || parsed->first > printer.paramInt(kBitmapWidthParam) ||
         parsed->second < 1 || parsed->second > logo_memory::kMaxRows)
         return fail(kBadArgument);
@@ -99,7 +58,7 @@ CommandResult logoRow(Printer& printer, int slot, std::int64_t row, std::string_
         return refuse(kNoLogoStarted);
     if (head->slot != slot || row != head->received + 1)
         return refuse(kRowOutOfOrder);
-    const auto bits = parseRowBits(hex, head->width);
+    const auto bits = logo_wire::parseRowBits(hex, head->width);
     if (!bits)
         return fail(kBadArgument);
     logo_memory::appendRow(printer, *bits);

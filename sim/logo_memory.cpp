@@ -1,6 +1,7 @@
 #include "logo_memory.h"
 
 #include "database.h"
+#include "logo_wire.h"
 #include "printer.h"
 
 #include <algorithm>
@@ -65,12 +66,8 @@ void savePbm(Printer& printer, int slot) {
 
 } // namespace
 
-std::size_t rowBytes(int width) {
-    return width > 0 ? (static_cast<std::size_t>(width) + 7) / 8 : 0;
-}
-
 std::int64_t bytesOf(int width, int height) {
-    return static_cast<std::int64_t>(rowBytes(width)) * std::max(height, 0);
+    return static_cast<std::int64_t>(logo_wire::rowBytes(width)) * std::max(height, 0);
 }
 
 std::optional<Head> writing(Printer& printer) {

@@ -38,7 +38,6 @@ struct Logo {
 };
 
 std::int64_t bytesOf(int width, int height);
-std::size_t rowBytes(int width);
 
 // The logo being written, if one is not complete yet.
 std::optional<Head> writing(Printer& printer);

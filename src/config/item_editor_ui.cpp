@@ -8,17 +8,27 @@
 
 namespace parvel {
 
+namespace {
+
+// The editors' heights (16 and 14) are character cell heights, leading
+// included; Qt sizes a font by its em, which is about four fifths of that.
+int emOfCell(int cellHeight) {
+    return cellHeight * 4 / 5;
+}
+
+} // namespace
+
 QFont lineFieldFont() {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(16);
+    font.setPixelSize(emOfCell(16));
     return font;
 }
 
 QFont editorFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(14);
+    font.setPixelSize(emOfCell(14));
     return font;
 }
 

@@ -48,7 +48,7 @@ VatEditorDialog::VatEditorDialog(QWidget* owner, bool offline, const std::vector
     setWindowTitle(QString::fromUtf8("Daňové hladiny"));
     for (const auto& [x, text] : {std::pair{30, "Hodnota [ % ]"}, std::pair{131, "Príznak"}}) {
         auto* heading = placed(new QLabel(QString::fromUtf8(text), this), x, 9, 92, 20);
-        heading->setAlignment(Qt::AlignCenter);
+        heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
     const int count = static_cast<int>(items.size());
     for (int n = 1; n <= count; ++n) {
