@@ -11,6 +11,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/news_box.h"
+#include "app/slovak_locale_ui.h"
 #include "config/config_layouts.h"
 #include "config/configuration_set.h"
 #include "config/line_editor_dialog.h"
@@ -22,20 +23,25 @@
 #include "service/console_page.h"
 #include "service/service_events_dialog.h"
 #include "store/connection_settings_dialog.h"
+#include "store/login_dialog.h"
+#include "store/password_dialog.h"
 #include "store/settings_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -60,6 +66,27 @@ void readFromPrinter(QWidget* page) {
     }
 }
 
+// Clicks the button with control id `id` on `parent`, if it is there.
+void clickId(QWidget* parent, int id) {
+    if (auto* button = parent->findChild<QAbstractButton*>(QString::number(id))) {
+        button->click();
+    }
+}
+
+// The states of the pages worth a picture of their own, after the plain
+// pages: a resource, the clicks that lead there, and the picture's name.
+struct PageState {
+    int page;
+    std::vector<int> clicks;
+    const char* name;
+};
+const PageState kPageStates[] = {
+    {305, {1101}, "status-help"},
+    {305, {1083}, "status-values"},
+    {302, {1127}, "closings-daily"},
+    {302, {1128, 1133}, "closings-interval-dates"},
+    {301, {1089}, "general-serial-unlocked"},
+};
 // A few lines typed into the console, so that its picture shows answers.
 void typeIntoConsole(QWidget* page) {
     if (page->objectName() != QString::number(parvel::console_page::kResource)) {
@@ -180,6 +207,7 @@ int takeScreens(const QString& folder) {
                      folder.toLocal8Bit().constData());
         return 1;
     }
+    parvel::useSlovakLocale();
     parvel::installUiHooks();
     parvel::installConnectionSettingsLauncher();
     // Nobody is there to answer: any modal dialog (a login, a message) is
@@ -193,6 +221,12 @@ int takeScreens(const QString& folder) {
     });
     closer.start(200);
 
+    parvel::settings::load();
+    if (!parvel::settings::unreadableReason().empty()) {
+        std::fprintf(stderr, "parvel-screens: Parvel.db in %s cannot be read\n",
+                     QDir::currentPath().toLocal8Bit().constData());
+        return 1;
+    }
     parvel::settings::startupCheck();
     parvel::MainWindow window(false);
     if (const auto exitCode = window.initialise()) {
@@ -213,6 +247,32 @@ int takeScreens(const QString& folder) {
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;
     }
+    for (const PageState& state : kPageStates) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->objectName() != QString::number(state.page)) {
+                continue;
+            }
+            tabs->setCurrentIndex(i);
+            for (int id : state.clicks) {
+                clickId(tabs->widget(i), id);
+            }
+            ok = save(&window, out, QString::fromLatin1(state.name)) && ok;
+        }
+    }
+    // The calendar of the first date picker: Slovak whatever the desktop says.
+    if (auto* picker = window.findChild<QDateEdit*>(QStringLiteral("1135"))) {
+        QCalendarWidget* calendar = picker->calendarWidget();
+        calendar->resize(calendar->sizeHint());
+        const QString file = out.filePath(QStringLiteral("calendar.png"));
+        ok = calendar->grab().save(file) && ok;
+        std::printf("%s\n", file.toLocal8Bit().constData());
+    }
+    parvel::LoginDialog login(&window);
+    ok = save(&login, out, QStringLiteral("login")) && ok;
+    login.hide();
+    parvel::PasswordDialog password(&window);
+    ok = save(&password, out, QStringLiteral("password-change")) && ok;
+    password.hide();
     parvel::ConnectionSettingsDialog connection(&window);
     ok = save(&connection, out, QStringLiteral("connection-settings")) && ok;
     connection.hide();

@@ -1,16 +1,16 @@
 // Parvel: the service tool for Tervo fiscal printers.
 
 #include "app/main_window.h"
+#include "app/slovak_locale_ui.h"
 #include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
-#include "store/settings_store.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    parvel::useSlovakLocale();
     parvel::installUiHooks();
     parvel::installConnectionSettingsLauncher();
-    const bool firstStart = parvel::settings::startupCheck() == -1;
-    return parvel::runMainWindow(firstStart);
+    return parvel::runProgram();
 }

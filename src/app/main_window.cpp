@@ -11,6 +11,7 @@
 #include "store/connection_settings_dialog.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
+#include "store/settings_store.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -32,7 +33,8 @@ MainWindow::MainWindow(bool firstStart)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(tabs_);
     buildMenu();
-    resize(640, 400);
+    // Wide enough for the status help's lines of 99 characters.
+    resize(800, 500);
 }
 
 void MainWindow::buildMenu() {
@@ -164,6 +166,20 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+int runProgram() {
+    settings::load();
+    if (const std::string& reason = settings::unreadableReason(); !reason.empty()) {
+        const std::string text = utf8ToCp1250("Súbor Parvel.db sa nedá prečítať: ") + reason +
+                                 utf8ToCp1250(".\nProgram sa ukončí, aby súbor s nastaveniami "
+                                              "a heslom neprepísal. Skontrolujte súbor a jeho "
+                                              "práva a spustite program znova.");
+        ShowMessage(nullptr, cpText("Chyba"), text.c_str(), kSettingsDamaged, kMbIconWarning);
+        return kSettingsDamaged;
+    }
+    const bool firstStart = settings::startupCheck() == -1;
+    return runMainWindow(firstStart);
 }
 
 int runMainWindow(bool firstStart) {

@@ -65,4 +65,10 @@ private:
 // itself; returns the program's exit code.
 int runMainWindow(bool firstStart);
 
+// What main() runs once the user interface is set up: the settings file, the
+// start-up check and the main window. Returns the program's exit code; an
+// existing settings file that cannot be read is reported (3057) and ends the
+// program before anything could write over it.
+int runProgram();
+
 } // namespace parvel

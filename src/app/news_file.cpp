@@ -1,19 +1,13 @@
 #include "app/news_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "link/regular_file.h"
 
 namespace parvel {
 
-std::optional<std::vector<std::string>> readNewsFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
+std::vector<std::string> splitNewsText(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-        const char c = *it;
+    for (const char c : text) {
         if (static_cast<unsigned char>(c) == 0xFF) {
             break;
         }
@@ -24,6 +18,14 @@ std::optional<std::vector<std::string>> readNewsFile(const std::filesystem::path
         }
     }
     return lines;
+}
+
+std::optional<std::vector<std::string>> readNewsFile(const std::filesystem::path& file) {
+    const FileRead read = readRegularFile(file, kNewsFileLimit);
+    if (read.status != FileReadStatus::Ok) {
+        return std::nullopt;
+    }
+    return splitNewsText(read.bytes);
 }
 
 } // namespace parvel

@@ -139,11 +139,17 @@ void closingInfoJob(void*) {
         {"---", nullptr, nullptr, 0},
     };
     RunBatch(entries, static_cast<int>(std::size(entries)), 1);
+    auto& info = jobDataAs<ClosingInfoData>(jobState());
+    if (!jobMayGoOn()) {
+        // Empty answers would read as "no closing due".
+        std::memset(&info, 0, sizeof info);
+        return;
+    }
     char values[3][20];
     ExtractField(businessDay, values[0], sizeof values[0], 2);
     ExtractField(currentDate, values[1], sizeof values[1], 2);
     ExtractField(dayOpened, values[2], sizeof values[2], 2);
-    fillClosingInfo(values[0], values[1], values[2], jobDataAs<ClosingInfoData>(jobState()));
+    fillClosingInfo(values[0], values[1], values[2], info);
 }
 
 } // namespace parvel

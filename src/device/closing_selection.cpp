@@ -15,6 +15,7 @@ ClosingSelectionView ClosingSelection::select(int code) {
         current_ = code;
         break;
     case kSelectZReport:
+        view.dailyChecked = true;
         current_ = code;
         break;
     case kIntervalByNumber:

@@ -9,7 +9,7 @@ namespace parvel {
 // the low four.
 enum ClosingSelectionCode : int {
     kSelectOverview = 0x00, // X report
-    kSelectZReport = 0x01,  // no control of the page selects it
+    kSelectZReport = 0x01,  // the daily closing (Z report)
     kKindInterval = 0x10,
     kKindSummary = 0x20,
     kLimitByNumber = 0x02,
@@ -22,6 +22,7 @@ enum ClosingSelectionCode : int {
 
 struct ClosingSelectionView {
     bool overviewChecked = false;
+    bool dailyChecked = false;
     bool intervalChecked = false;
     bool summaryChecked = false;
     bool byNumberChecked = false;
@@ -36,8 +37,8 @@ struct ClosingSelectionView {
 
 class ClosingSelection {
 public:
-    // A click: kSelectOverview, kKindInterval, kKindSummary, kLimitByNumber or
-    // kLimitByDate (or a full code). A kind takes the limit type chosen last, a
+    // A click: kSelectOverview, kSelectZReport, kKindInterval, kKindSummary,
+    // kLimitByNumber or kLimitByDate (or a full code). A kind takes the limit type chosen last, a
     // limit type the kind chosen last.
     ClosingSelectionView select(int code);
 

@@ -63,6 +63,7 @@ QWidget* ClosingsPage::buildReports() {
     auto* group = new QGroupBox(QString::fromUtf8(" Uzávierky "), this);
     auto* grid = new QGridLayout(group);
     overview_ = radio(group, "Prehľadová uzávierka", kOverview);
+    daily_ = radio(group, "Denná uzávierka (Z)", kDaily);
     interval_ = radio(group, "Intervalová uzávierka", kInterval);
     summary_ = radio(group, "Sumárny výpis (z FM)", kSummary);
     detailed_ = withId(new QCheckBox(QString::fromUtf8("Podrobná uzávierka"), group), kDetailed);
@@ -83,9 +84,12 @@ QWidget* ClosingsPage::buildReports() {
         date->setDisplayFormat(QStringLiteral("d.M.yyyy"));
         date->setCalendarPopup(true);
         date->setDate(QDate(now.year, now.month, now.day));
+        // As wide as the number edits above them, with the dash between.
+        date->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
     const std::pair<QRadioButton*, int> clicks[] = {{overview_, kSelectOverview},
+                                                    {daily_, kSelectZReport},
                                                     {interval_, kKindInterval},
                                                     {summary_, kKindSummary},
                                                     {byNumber_, kLimitByNumber},
@@ -99,22 +103,22 @@ QWidget* ClosingsPage::buildReports() {
     connect(print, &QPushButton::clicked, this, &ClosingsPage::print);
 
     grid->addWidget(overview_, 0, 0);
-    grid->addWidget(interval_, 1, 0);
-    grid->addWidget(summary_, 2, 0);
-    grid->addWidget(detailed_, 1, 1);
-    grid->addWidget(byNumber_, 3, 0);
-    auto* numbers = new QHBoxLayout;
-    numbers->addWidget(firstNumber_);
-    numbers->addWidget(new QLabel(QStringLiteral("-"), group));
-    numbers->addWidget(lastNumber_);
-    grid->addLayout(numbers, 3, 1);
-    grid->addWidget(byDate_, 4, 0);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(firstDate_);
-    dates->addWidget(new QLabel(QStringLiteral("-"), group));
-    dates->addWidget(lastDate_);
-    grid->addLayout(dates, 4, 1);
-    grid->addWidget(print, 5, 0, 1, 2);
+    grid->addWidget(daily_, 1, 0);
+    grid->addWidget(interval_, 2, 0);
+    grid->addWidget(summary_, 3, 0);
+    grid->addWidget(detailed_, 2, 1);
+    const auto range = [group](QWidget* first, QWidget* last) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(first, 1);
+        row->addWidget(new QLabel(QStringLiteral("-"), group), 0);
+        row->addWidget(last, 1);
+        return row;
+    };
+    grid->addWidget(byNumber_, 4, 0);
+    grid->addLayout(range(firstNumber_, lastNumber_), 4, 1);
+    grid->addWidget(byDate_, 5, 0);
+    grid->addLayout(range(firstDate_, lastDate_), 5, 1);
+    grid->addWidget(print, 6, 0, 1, 2);
     return group;
 }
 
@@ -140,6 +144,7 @@ QWidget* ClosingsPage::buildInfo() {
 void ClosingsPage::select(int code) {
     const ClosingSelectionView view = selection_.select(code);
     overview_->setChecked(view.overviewChecked);
+    daily_->setChecked(view.dailyChecked);
     interval_->setChecked(view.intervalChecked);
     summary_->setChecked(view.summaryChecked);
     byNumber_->setChecked(view.byNumberChecked);
@@ -177,6 +182,8 @@ void ClosingsPage::print() {
         state.jobCode = kOverviewJob;
         break;
     case kSelectZReport:
+        if (!dailyClosingConfirmed())
+            return;
         state.jobCode = kZReportJob;
         break;
     case kIntervalByNumber:
@@ -187,6 +194,13 @@ void ClosingsPage::print() {
                         kMbIconInformation);
             return;
         }
+        if (firstNumber_->text().toInt() > lastNumber_->text().toInt()) {
+            ShowMessage(this, cpText("Upozornenie"),
+                        cpText("Číslo prvej uzávierky je väčšie ako číslo poslednej. Zadajte "
+                               "rozsah od menšieho čísla po väčšie."),
+                        kMsgNumbersReversed, kMbIconInformation);
+            return;
+        }
         copyLimit(request.first, toCp(firstNumber_->text()));
         copyLimit(request.last, toCp(lastNumber_->text()));
         state.jobCode = kReportByNumberJob;
@@ -195,6 +209,13 @@ void ClosingsPage::print() {
     case kSummaryByDate: {
         const QDate first = firstDate_->date();
         const QDate last = lastDate_->date();
+        if (first > last) {
+            ShowMessage(this, cpText("Upozornenie"),
+                        cpText("Prvý deň je neskôr ako posledný. Zadajte rozsah od skoršieho "
+                               "dátumu po neskorší."),
+                        kMsgDatesReversed, kMbIconInformation);
+            return;
+        }
         copyLimit(request.first, firstDayLimit(first.day(), first.month(), first.year()));
         copyLimit(request.last, lastDayLimit(last.day(), last.month(), last.year()));
         state.jobCode = kReportByDateJob;
@@ -206,13 +227,20 @@ void ClosingsPage::print() {
     RunJob(this);
 }
 
+bool ClosingsPage::dailyClosingConfirmed() {
+    return ShowMessage(this, cpText("Otazka"),
+                       cpText("Denná uzávierka (Z) uzavrie obchodný deň a zapíše ho do fiskálnej "
+                              "pamäte. Nedá sa vrátiť späť.\nVykonať dennú uzávierku?"),
+                       kMsgDailyConfirm, kMbYesNo | kMbIconQuestion | kMbDefaultButton2) == kIdYes;
+}
+
 void ClosingsPage::readInfo() {
     for (QLineEdit* edit : info_)
         edit->clear();
     JobState& state = GetJobState();
     state.jobCode = kClosingInfoJob;
     RunJob(this);
-    if (state.resultCode != 0 || state.cancelRequested != 0)
+    if (!jobSucceeded())
         return;
     const auto& info = jobDataAs<ClosingInfoData>(state);
     const QString yes = QString::fromUtf8("Áno");

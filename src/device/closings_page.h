@@ -19,6 +19,7 @@ namespace parvel {
 namespace closings_page {
 constexpr int kResource = 302;
 constexpr int kOverview = 1003;
+constexpr int kDaily = 1127;
 constexpr int kInterval = 1128;
 constexpr int kSummary = 1159;
 constexpr int kDetailed = 1134;
@@ -36,6 +37,9 @@ constexpr int kClosingDue = 1092;
 constexpr int kReadInfo = 1125;
 
 constexpr int kMsgNumbersMissing = 3204;
+constexpr int kMsgDailyConfirm = 3205;
+constexpr int kMsgNumbersReversed = 3206;
+constexpr int kMsgDatesReversed = 3207;
 } // namespace closings_page
 
 class ClosingsPage : public QWidget {
@@ -51,10 +55,13 @@ private:
     void select(int code);
     void keepNumber(QLineEdit* edit);
     void print();
+    // Asks before the daily closing, which cannot be undone.
+    bool dailyClosingConfirmed();
     void readInfo();
 
     ClosingSelection selection_;
     QRadioButton* overview_ = nullptr;
+    QRadioButton* daily_ = nullptr;
     QRadioButton* interval_ = nullptr;
     QRadioButton* summary_ = nullptr;
     QCheckBox* detailed_ = nullptr;

@@ -4,6 +4,7 @@
 #include "device/device_jobs.h"
 #include "link/batch.h"
 #include "link/job_engine.h"
+#include "link/job_steps.h"
 
 #include <cstring>
 #include <iterator>
@@ -27,8 +28,13 @@ void runSingleCommand(const char* command, const char* arguments) {
 void readClockJob(void*) {
     auto& clock = jobDataAs<ClockData>(jobState());
     std::memset(&clock, 0, sizeof clock);
+    // An earlier job's answer left in the buffer must never pass for the
+    // printer's clock: setting the clock sends that date back.
+    std::memset(ResponseBuffer, 0, kResponseBufferSize);
     CommandEntry entries[] = {kOpen, {"gDT", "4", ResponseBuffer, kResponseBufferSize}, kClose};
     RunBatch(entries, static_cast<int>(std::size(entries)), 1);
+    if (!jobMayGoOn())
+        return;
     ExtractField(ResponseBuffer, ResponseBuffer, kResponseBufferSize, 2);
     std::memcpy(clock.dateTime, ResponseBuffer, strnlen(ResponseBuffer, sizeof clock.dateTime - 1));
 }

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,12 +44,11 @@ enum Job {
 // edit also takes a new number, of at most 29 characters.
 constexpr int kSerialNumberLength = 29;
 
-// Runs `job`; true when it ended without error and without a cancel.
+// Runs `job`; true when it did its work on the printer.
 bool runJob(QWidget* page, int job) {
-    JobState& state = GetJobState();
-    state.jobCode = job;
+    GetJobState().jobCode = job;
     RunJob(page);
-    return state.resultCode == 0 && state.cancelRequested == 0;
+    return jobSucceeded();
 }
 
 QString fieldText(const char* field, std::size_t size) {
@@ -91,6 +91,13 @@ QWidget* GeneralPage::buildIdentification() {
     auto* print =
         withId(new QPushButton(QString::fromUtf8("Tlač info o zariadení"), group), kPrintIdentity);
     connect(print, &QPushButton::clicked, this, &GeneralPage::printIdentity);
+    serialHint_ = new QLabel(
+        QString::fromUtf8("Zadajte nové sériové číslo a stlačte „Zapísať sériové číslo“ znova."),
+        group);
+    serialHint_->setObjectName(QStringLiteral("serialNumberHint"));
+    serialHint_->setWordWrap(true);
+    serialHint_->hide();
+    form->addRow(serialHint_);
     form->addRow(read);
     form->addRow(serialButton_);
     form->addRow(print);
@@ -169,6 +176,9 @@ void GeneralPage::writeSerialNumberPressed() {
         serialUnlocked_ = true;
         edit->setReadOnly(false);
         edit->setMaxLength(kSerialNumberLength);
+        // The press must show that something happened: the edit takes the
+        // focus with its text selected, and the hint says what comes next.
+        serialHint_->show();
         edit->setFocus();
         edit->selectAll();
         return;
@@ -197,6 +207,7 @@ void GeneralPage::writeSerialNumberPressed() {
 void GeneralPage::lockSerialNumber() {
     serialUnlocked_ = false;
     identification_[4]->setReadOnly(true);
+    serialHint_->hide();
 }
 
 void GeneralPage::printIdentity() {

@@ -8,6 +8,7 @@
 
 #include <array>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -66,6 +67,7 @@ private:
 
     std::array<QLineEdit*, 5> identification_{};
     QPushButton* serialButton_ = nullptr;
+    QLabel* serialHint_ = nullptr; // shown while the serial number is unlocked
     QRadioButton* usePcTime_ = nullptr;
     QRadioButton* useEnteredTime_ = nullptr;
     QTimeEdit* timePicker_ = nullptr;

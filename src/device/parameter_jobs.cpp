@@ -36,6 +36,9 @@ template <std::size_t N> void readParameters(const ParameterRead (&reads)[N]) {
         entries[i + 1] = {"gP", reads[i].number, ResponseBuffer + i * kSlice, kSlice};
     entries[N + 1] = {"---", nullptr, nullptr, 0};
     RunBatch(entries, static_cast<int>(N + 2), 1);
+    // The fields stay empty unless every answer came from the printer.
+    if (!jobMayGoOn())
+        return;
     for (std::size_t i = 0; i < N; ++i)
         ExtractField(ResponseBuffer + i * kSlice, reads[i].value, reads[i].size, 2);
 }
@@ -121,8 +124,10 @@ void statusJob(void*) {
             setProgress(100.0);
         }
     }
+    // After a cancel the link is still open; after unusable settings there is
+    // none, and nothing more is sent.
     LockJobState();
-    const bool linkOk = jobState().resultCode == 0;
+    const bool linkOk = jobState().resultCode == 0 && jobState().settingsInvalid != 1;
     UnlockJobState();
     if (linkOk)
         runStep("---");

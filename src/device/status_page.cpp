@@ -8,6 +8,8 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,41 +45,50 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
         {kCardCover, "SDCardCoverOpen (50):", 0, {}},
     };
 
-    auto* grid = new QGridLayout(this);
-    int help = 0;
+    valueArea_ = new QWidget(this);
+    auto* grid = new QGridLayout(valueArea_);
+    grid->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 7; ++i) {
-        labels_[i] = new QLabel(QString::fromUtf8(rows[i].label), this);
-        values_[i] = withId(new QLineEdit(this), rows[i].id);
+        auto* label = new QLabel(QString::fromUtf8(rows[i].label), valueArea_);
+        values_[i] = withId(new QLineEdit(valueArea_), rows[i].id);
         values_[i]->setReadOnly(true);
-        labels_[i]->setBuddy(values_[i]);
-        grid->addWidget(labels_[i], i, 0);
+        label->setBuddy(values_[i]);
+        grid->addWidget(label, i, 0);
         grid->addWidget(values_[i], i, 1);
         if (rows[i].helpId != 0) {
             QPushButton* button =
-                withId(new QPushButton(QStringLiteral("?"), this), rows[i].helpId);
+                withId(new QPushButton(QStringLiteral("?"), valueArea_), rows[i].helpId);
             button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("??")) +
                                   16);
             const StatusHelpTopic topic = rows[i].topic;
             connect(button, &QPushButton::clicked, this, [this, topic] { showHelp(topic); });
             grid->addWidget(button, i, 2);
-            helpButtons_[help++] = button;
         }
     }
 
+    // The help takes the place of the values and all the room down to the
+    // button; lines longer than the page wrap at a blank (the no-break spaces
+    // of the texts keep the short words with the next one), so nothing
+    // scrolls sideways.
     helpText_ = withId(new QPlainTextEdit(this), kHelpText);
     helpText_->setReadOnly(true);
     helpText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    helpText_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    helpText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    helpText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::TypeWriter);
     helpText_->setFont(mono);
-    grid->addWidget(helpText_, 0, 0, 7, 3);
     helpText_->hide();
 
     readButton_ = withId(new QPushButton(QString::fromUtf8(kReadText), this), kReadButton);
     connect(readButton_, &QPushButton::clicked, this, &StatusPage::readPressed);
-    grid->addWidget(readButton_, 7, 0, 1, 3);
-    grid->setRowStretch(8, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(valueArea_);
+    layout->addWidget(helpText_, 1);
+    layout->addWidget(readButton_);
+    belowButton_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    layout->addItem(belowButton_);
 }
 
 void StatusPage::readPressed() {
@@ -93,8 +104,9 @@ void StatusPage::readStatus() {
     RunJob(this);
     StatusData& status = jobDataAs<StatusData>(state);
     appendStatusMeanings(status);
-    // A failed or cancelled read keeps what the page showed before.
-    if (state.resultCode != 0 || state.cancelRequested != 0)
+    // A failed or cancelled read, or one that never reached the printer,
+    // keeps what the page showed before.
+    if (!jobSucceeded())
         return;
     const char* fields[7] = {status.printerState,     status.fiscalState,
                              status.dayOpened,        status.fiscalReceiptType,
@@ -112,13 +124,11 @@ void StatusPage::showHelp(StatusHelpTopic topic) {
 
 void StatusPage::showValues(bool shown) {
     helpShown_ = !shown;
-    for (int i = 0; i < 7; ++i) {
-        labels_[i]->setVisible(shown);
-        values_[i]->setVisible(shown);
-    }
-    for (QPushButton* button : helpButtons_)
-        button->setVisible(shown);
+    valueArea_->setVisible(shown);
     helpText_->setVisible(!shown);
+    belowButton_->changeSize(0, 0, QSizePolicy::Minimum,
+                             shown ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    layout()->invalidate();
     readButton_->setText(QString::fromUtf8(shown ? kReadText : kCloseHelpText));
 }
 

@@ -8,10 +8,10 @@
 
 #include <array>
 
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpacerItem;
 
 namespace parvel {
 
@@ -45,9 +45,9 @@ private:
     void showHelp(StatusHelpTopic topic);
     void showValues(bool shown);
 
-    std::array<QLabel*, 7> labels_{};
+    QWidget* valueArea_ = nullptr; // the seven values with their labels and "?"
+    QSpacerItem* belowButton_ = nullptr; // takes the free space while values are shown
     std::array<QLineEdit*, 7> values_{};
-    std::array<QPushButton*, 4> helpButtons_{};
     QPushButton* readButton_ = nullptr;
     QPlainTextEdit* helpText_ = nullptr;
     bool helpShown_ = false;

@@ -36,6 +36,8 @@ int showMessageBox(WindowHandle owner, const std::string& title, const std::stri
     return runOnUiThread([&] {
         QMessageBox box(static_cast<QWidget*>(owner));
         box.setWindowTitle(fromCp1250(title));
+        // Typed and printer texts end up here: a "<b>" in them is text.
+        box.setTextFormat(Qt::PlainText);
         box.setText(fromCp1250(text));
         box.setIcon(iconOf(style));
         // Qt has no Slovak texts for the standard buttons: name them here.
@@ -45,7 +47,7 @@ int showMessageBox(WindowHandle owner, const std::string& title, const std::stri
         if ((style & 0x0F) == kMbYesNo) {
             yes = box.addButton(QString::fromUtf8("Áno"), QMessageBox::YesRole);
             no = box.addButton(QString::fromUtf8("Nie"), QMessageBox::NoRole);
-            box.setDefaultButton(yes);
+            box.setDefaultButton((style & kMbDefaultButton2) != 0 ? no : yes);
             box.setEscapeButton(no);
         } else {
             ok = box.addButton(QString::fromUtf8("OK"), QMessageBox::AcceptRole);

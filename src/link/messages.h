@@ -16,6 +16,9 @@ enum MessageStyle : unsigned {
     kMbIconQuestion = 0x20,
     kMbIconWarning = 0x30,
     kMbIconInformation = 0x40,
+    // The second button (No) is the default: for a question whose Yes cannot
+    // be undone.
+    kMbDefaultButton2 = 0x100,
 };
 enum MessageResult : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 

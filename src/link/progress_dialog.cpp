@@ -49,6 +49,11 @@ void ProgressDialog::done(int result) {
     QDialog::done(result);
 }
 
+void ProgressDialog::reject() {
+    if (!ended_)
+        ticker_.cancel();
+}
+
 void ProgressDialog::onTick() {
     // A wake-up that arrives while a message box of a tick is open, or after
     // the end, waits for nothing: no tick runs inside another.

@@ -25,6 +25,11 @@ public:
     ~ProgressDialog() override;
 
     void done(int result) override;
+    // Escape and the close box (which QDialog turns into reject) press the
+    // cancel button instead: the dialog stays until the worker has ended, so
+    // that the job's outcome is still shown and the window never waits for a
+    // worker behind a closed dialog.
+    void reject() override;
 
 private:
     void onTick();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace parvel::connection_settings {
@@ -28,6 +29,7 @@ constexpr int kDiscardButton = 1039;
 // Message codes.
 constexpr int kCreateFailed = 3007;
 constexpr int kSaveFailed = 3011;
+constexpr int kAddressRefused = 3401;
 
 constexpr int kLinkAddressMin = 2;
 constexpr int kLinkAddressMax = 250;
@@ -54,5 +56,15 @@ long leadingNumber(std::string_view text);
 // The COM port a port-list entry stands for: the number after "COM".
 // Nothing for an entry of 3 characters or fewer (nothing is stored then).
 std::optional<long> comNumberOfEntry(std::string_view entry);
+
+// What is wrong with a printer address for Ethernet, before it is saved. The
+// address is a host (a name, an IPv4 address or an IPv6 address) optionally
+// followed by ":port", port 1 to 65535; an IPv6 address with a port goes in
+// brackets ("[fe80::1]:9101"). Blanks around it do not count.
+enum class AddressProblem { None, Empty, BadHost, BadPort };
+AddressProblem checkPrinterAddress(std::string_view address);
+
+// The message for a refused address (CP1250); `address` as typed (CP1250).
+std::string addressProblemText(AddressProblem problem, std::string_view address);
 
 } // namespace parvel::connection_settings

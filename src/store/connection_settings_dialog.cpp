@@ -78,6 +78,12 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(QWidget* owner)
     linkAddress_->installEventFilter(this);
     serialLayout->addRow(named(new QLabel(QStringLiteral("Port"), serialGroup), kPortLabel),
                          ports_);
+    portHint_ = new QLabel(serialGroup);
+    portHint_->setObjectName(QStringLiteral("portAccessHint"));
+    portHint_->setWordWrap(true);
+    portHint_->setTextFormat(Qt::PlainText);
+    portHint_->hide();
+    serialLayout->addRow(portHint_);
     serialLayout->addRow(named(new QLabel(QStringLiteral("Rýchlosť"), serialGroup), kSpeedLabel),
                          speeds_);
     serialLayout->addRow(named(new QLabel(QStringLiteral("Link.adr."), serialGroup), kLinkLabel),
@@ -140,17 +146,21 @@ void ConnectionSettingsDialog::fillPortList() {
     ports_->clear();
     const int stored = settings::comPort();
     int selected = -1;
-    for (const ComPortEntry& port : findComPorts(kLastComPort)) {
+    const std::vector<ComPortEntry> found = findComPorts(kLastComPort);
+    for (const ComPortEntry& port : found) {
         if (port.number == stored) {
             selected = ports_->count();
         }
-        ports_->addItem(QStringLiteral("COM%1").arg(port.number));
+        ports_->addItem(fromCp(portEntryText(port)));
         // On this system a COM number stands for a device file; say which.
         ports_->setItemData(ports_->count() - 1, QString::fromLocal8Bit(port.device.c_str()),
                             Qt::ToolTipRole);
     }
     // A combo box selects its first entry by itself; only the stored port may be.
     ports_->setCurrentIndex(selected);
+    const std::string hint = portAccessHint(found);
+    portHint_->setText(fromCp(hint));
+    portHint_->setVisible(!hint.empty());
 }
 
 bool ConnectionSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -166,8 +176,21 @@ void ConnectionSettingsDialog::clampLinkAddressField() {
 }
 
 void ConnectionSettingsDialog::save() {
-    bool ok = true;
     const int type = types_->checkedId(); // -1 when no radio is checked
+    // An address the link could never open is refused before anything is
+    // stored; the dialog stays open for the correction.
+    if (type == 2) {
+        const std::string typed = toCp(address_->text());
+        if (const AddressProblem problem = checkPrinterAddress(typed);
+            problem != AddressProblem::None) {
+            ShowMessage(this, cpText("Chyba"), addressProblemText(problem, typed).c_str(),
+                        kAddressRefused, kMbIconWarning);
+            address_->setFocus();
+            address_->selectAll();
+            return;
+        }
+    }
+    bool ok = true;
     ok = settings::setConnectionType(type) && ok;
 
     const int speedIndex = speeds_->currentIndex();

@@ -5,6 +5,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace parvel {
@@ -25,6 +26,7 @@ private:
 
     QButtonGroup* types_;
     QComboBox* ports_;
+    QLabel* portHint_; // why some ports are marked, and what to do
     QComboBox* speeds_;
     QLineEdit* linkAddress_;
     QLineEdit* address_;

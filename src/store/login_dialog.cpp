@@ -3,6 +3,7 @@
 #include "cp1250.h"
 #include "store/settings_store.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,6 +41,14 @@ LoginDialog::LoginDialog(QWidget* owner)
 
 void LoginDialog::reject() {
     done(kWrongPassword);
+}
+
+void LoginDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 int settingsLogin(QWidget* owner) {

@@ -30,6 +30,11 @@ public:
     // The title bar's close counts as a wrong password.
     void reject() override;
 
+protected:
+    // Escape would reject like the close box and so end the program; a key
+    // pressed by mistake must not.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLineEdit* password_;
     QPushButton* enter_;

@@ -64,6 +64,10 @@ int PasswordDialog::change() {
         return kConfirmDiffers;
     if (!settings::storePasswordDigest(settings::passwordDigest(newPassword)))
         return kWriteFailed;
+    // From now on the old password is asked for, in this run too: otherwise
+    // anyone at the desk could change the password that was just set.
+    if (!newPassword.empty())
+        settings::setPasswordSet(1);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "store/settings_store.h"
 
+#include "link/regular_file.h"
 #include "store/sha1.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct Store {
     bool loaded = false;
     int addressSet = 0;
     int passwordSet = 1;
+    std::string unreadable; // why the existing file could not be read
     std::filesystem::path folder;
 };
 
@@ -118,27 +120,23 @@ bool load() {
     std::copy(empty.begin(), empty.end(), store.record.begin() + kSaltedDigestAt);
     store.loaded = true;
 
-    const int fd = ::open(inFolder(kFileName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const FileRead file = readRegularFile(inFolder(kFileName), kRecordSize);
+    if (file.status != FileReadStatus::Ok) {
+        store.unreadable = fileProblemText(file);
         return false;
-    std::size_t got = 0;
-    while (got < kRecordSize) {
-        const ssize_t n = ::read(fd, store.record.data() + got, kRecordSize - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    // A shorter file overrides only the bytes it holds.
+    std::copy(file.bytes.begin(), file.bytes.end(), store.record.begin());
     store.addressSet = storedAddressLength() > 5 ? 1 : 0;
-    return got >= kMinimumUsefulFile && readI32(kConnectionTypeAt) >= 0;
+    return file.bytes.size() >= kMinimumUsefulFile && readI32(kConnectionTypeAt) >= 0;
 }
 
 // The record goes to a temporary file in the same folder, is flushed to disk
 // and then renamed over "Parvel.db": whenever the program dies, the folder
 // holds either the previous file or the new one, whole.
 bool save() {
+    if (!store.unreadable.empty())
+        return false;
     const std::filesystem::path target = inFolder(kFileName);
     std::string temp = inFolder("Parvel.db.XXXXXX").string();
     const int fd = ::mkstemp(temp.data()); // created 0600: only its owner reads the digests
@@ -158,6 +156,10 @@ bool save() {
     std::error_code ignored;
     std::filesystem::remove(inFolder(kBackupName), ignored);
     return true;
+}
+
+const std::string& unreadableReason() {
+    return store.unreadable;
 }
 
 int connectionType() {

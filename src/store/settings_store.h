@@ -19,8 +19,16 @@ void setStoreFolder(const std::filesystem::path& folder);
 // Forgets the loaded record and flags, as at program start.
 void resetForTests();
 
+// Reads "Parvel.db" once per run. False when it is missing, short or holds no
+// connection type, and when it exists but cannot be read.
 bool load();
+// False, writing nothing, after the file could not be read (unreadableReason).
 bool save();
+
+// Why the existing "Parvel.db" could not be read (CP1250, for a message), or
+// empty. While it is set nothing is written: defaults in place of a file that
+// could not be read would drop its address and its password.
+const std::string& unreadableReason();
 
 int connectionType();
 int comPort();

@@ -217,6 +217,37 @@ TEST_F(ConnectionDialogTest, FailedSaveShows3011AndCloses) {
     EXPECT_TRUE(std::filesystem::is_directory("Parvel.db/keep"));
 }
 
+TEST_F(ConnectionDialogTest, AnAddressThatCannotBeAHostIsRefusedBeforeSaving) {
+    ASSERT_TRUE(settings::setConnectionType(2));
+    ASSERT_TRUE(settings::setNetworkAddress("10.0.0.9"));
+    ConnectionSettingsDialog dialog(nullptr);
+    auto* address = child<QLineEdit>(&dialog, kAddress);
+    const std::pair<const char*, const char*> refused[] = {
+        {"", "Pre pripojenie cez Ethernet zadajte adresu tlačiarne."},
+        {"abc def", "Adresa „abc def“ nie je platný názov ani IP adresa tlačiarne."},
+        {"127.0.0.1:99999", "Port v adrese „127.0.0.1:99999“ musí byť číslo od 1 do 65535."},
+    };
+    dialog.show();
+    for (const auto& [typed, message] : refused) {
+        address->setText(QString::fromUtf8(typed));
+        test::clickChild(&dialog, kSaveButton);
+        EXPECT_TRUE(dialog.isVisible()) << typed;
+        ASSERT_FALSE(messages.messages().empty()) << typed;
+        EXPECT_EQ(messages.messages().back().code, 3401);
+        EXPECT_EQ(messages.messages().back().text.rfind(message, 0), 0u)
+            << messages.messages().back().text;
+    }
+    WorkFolder::restartStore();
+    EXPECT_EQ(settings::networkAddress(), "10.0.0.9");
+
+    // Under USB the disabled address is kept as it stands.
+    clickRadio(&dialog, kRadioUsb);
+    test::clickChild(&dialog, kSaveButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(messages.messages().size(), 3u);
+    EXPECT_EQ(settings::connectionType(), 0);
+}
+
 TEST_F(ConnectionDialogTest, LauncherResults) {
     ASSERT_TRUE(settings::setConnectionType(2));
     ModalDriver modals;
@@ -227,6 +258,7 @@ TEST_F(ConnectionDialogTest, LauncherResults) {
     modals.then([](QWidget* d) { test::closeFromTitleBar(d); });
     modals.then([](QWidget* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral(" Nastavenie komunikácie"));
+        child<QLineEdit>(d, kAddress)->setText(QStringLiteral("10.0.0.9"));
         test::clickChild(d, kSaveButton);
     });
     EXPECT_EQ(openConnectionSettings(nullptr), 1);

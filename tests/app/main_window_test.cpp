@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/news_box.h"
+#include "app/slovak_locale_ui.h"
 #include "app/tab_pages_ui.h"
 #include "app/window_helpers_ui.h"
 #include "app_test_support.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <map>
 
 namespace parvel {
@@ -316,6 +323,67 @@ TEST_F(MainWindowTest, NewsBoxWithoutFileReports3023) {
     EXPECT_EQ(shown[0].code, 3023);
     EXPECT_EQ(shown[0].caption, "Chyba");
     EXPECT_EQ(shown[0].text, " Súbor NEWS.txt sa nenašiel ");
+}
+
+// Something other than a readable file under a name the program reads at
+// start or on request. (Missing read rights are covered with the store, where
+// a test can give up root.)
+struct NotAFile {
+    const char* name;
+    void (*make)(const char* path);
+};
+void PrintTo(const NotAFile& c, std::ostream* os) {
+    *os << c.name;
+}
+const NotAFile kNotAFile[] = {
+    {"Folder", [](const char* path) { std::filesystem::create_directory(path); }},
+    {"Fifo", [](const char* path) { ::mkfifo(path, 0666); }},
+};
+
+class NotAFileTest : public MainWindowTest, public testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileTest, SettingsFileEndsTheProgramUntouched) {
+    GetParam().make("Parvel.db");
+    const auto type = std::filesystem::status("Parvel.db").type();
+    ModalDriver modals;
+    EXPECT_EQ(runProgram(), 3057);
+    EXPECT_TRUE(modals.seen().empty());
+    const auto shown = messages.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].code, 3057);
+    EXPECT_EQ(shown[0].caption, "Chyba");
+    EXPECT_EQ(shown[0].text.rfind("Súbor Parvel.db sa nedá prečítať: ", 0), 0u) << shown[0].text;
+    EXPECT_EQ(std::filesystem::status("Parvel.db").type(), type);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+TEST_P(NotAFileTest, NewsFileIsReportedAsMissing) {
+    GetParam().make("NEWS.txt");
+    ModalDriver modals;
+    EXPECT_EQ(openNewsBox(nullptr), 0);
+    EXPECT_TRUE(modals.seen().empty());
+    const auto shown = messages.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].code, 3023);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileTest, testing::ValuesIn(kNotAFile),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(SlovakLocale, DatePickersSpeakSlovakAndNumbersStayPlain) {
+    const QLocale before;
+    useSlovakLocale();
+    QDateEdit picker;
+    picker.setCalendarPopup(true);
+    EXPECT_EQ(picker.calendarWidget()->locale().standaloneMonthName(3), QStringLiteral("marec"));
+    EXPECT_EQ(picker.locale().dayName(1), QStringLiteral("pondelok"));
+    // What goes to the printer and into files is written without a locale.
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char written[16];
+    std::snprintf(written, sizeof written, "%.2f", 20.0);
+    EXPECT_STREQ(written, "20.00");
+    EXPECT_EQ(QString::number(20.0, 'f', 2), QStringLiteral("20.00"));
+    QLocale::setDefault(before);
 }
 
 TEST_F(MainWindowTest, TitleHelpersKeepAtMost39Characters) {

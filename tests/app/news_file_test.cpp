@@ -1,10 +1,13 @@
 #include "app/news_file.h"
 
+#include "ordinary_user.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace parvel {
 namespace {
@@ -48,6 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NewsFile, MissingFileIsReported) {
     test::TempCwd cwd;
     EXPECT_FALSE(readNewsFile("NEWS.txt").has_value());
+}
+
+// Whatever stands under the name, the reader neither throws nor waits.
+TEST(NewsFile, AnythingButAReadableFileIsReportedAsMissing) {
+    test::TempCwd cwd;
+    std::filesystem::create_directory("folder");
+    ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+    std::ofstream("locked", std::ios::binary) << "a\n";
+    std::filesystem::permissions("locked", std::filesystem::perms::none);
+    std::filesystem::permissions(".", std::filesystem::perms::all);
+    EXPECT_FALSE(readNewsFile("folder").has_value());
+    EXPECT_FALSE(readNewsFile("fifo").has_value());
+    EXPECT_EQ(test::runAsOrdinaryUser([] { return readNewsFile("locked").has_value() ? 1 : 0; }),
+              0);
 }
 
 } // namespace

@@ -242,6 +242,41 @@ TEST_F(DeviceJobTest, ClosingInformationShowsADueClosing) {
     EXPECT_EQ(info.closingDue, 1);
 }
 
+// Every device job with settings that cannot open a link: nothing reaches a
+// printer, the job does not count as done, and a reading job leaves no result
+// that an earlier job's answer in the shared buffer could have made up.
+TEST_F(DeviceJobTest, UnusableSettingsSendNothingAndLeaveNoResults) {
+    ASSERT_TRUE(settings::setNetworkAddress("")); // Ethernet without an address
+    struct Job {
+        int code;
+        std::size_t results; // bytes of jobData the job fills; 0 for none
+    };
+    const Job jobs[] = {
+        {2, sizeof(IdentificationData)}, {17, sizeof(BitmapMemoryData)},
+        {47, sizeof(JournalSpaceData)},  {48, sizeof(ClosingInfoData)},
+        {50, sizeof(StatusData)},        {54, sizeof(ClockData)},
+        {1, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {8, 0},  {9, 0},
+        {23, 0}, {24, 0}, {25, 0}, {26, 0}, {32, 0}, {35, 0}, {49, 0}, {64, 0},
+    };
+    for (const Job& job : jobs) {
+        JobState& state = harness.prepare(job.code);
+        std::memset(state.jobData, 'X', job.results);
+        std::strcpy(ResponseBuffer, "6\t06122026");
+        const std::size_t shown = harness.messages().size();
+        harness.run();
+        EXPECT_FALSE(jobSucceeded()) << job.code;
+        EXPECT_EQ(jobState().settingsInvalid, 1) << job.code;
+        EXPECT_EQ(std::count(state.jobData, state.jobData + job.results, 0),
+                  static_cast<long>(job.results))
+            << job.code;
+        const auto messages = harness.messages();
+        ASSERT_EQ(messages.size(), shown + 1) << job.code;
+        EXPECT_EQ(messages.back().title, "Upozornenie 3010") << job.code;
+    }
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(printer.count(FakePrinter::Op::OpenEthernet), 0);
+}
+
 class ReportJobTest : public DeviceJobTest {
 protected:
     void request(int job, std::int32_t kind, const char* first, const char* last) {

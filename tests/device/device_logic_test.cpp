@@ -187,8 +187,8 @@ TEST(ClosingSelection, StartsOnTheOverviewAndRemembersIntervalByNumbers) {
 // remembered selection, and each of the four range selections.
 TEST(ClosingSelection, EveryClickFromEveryState) {
     const int ranges[] = {kIntervalByNumber, kIntervalByDate, kSummaryByNumber, kSummaryByDate};
-    const int clicks[] = {kSelectOverview, kKindInterval, kKindSummary, kLimitByNumber,
-                          kLimitByDate};
+    const int clicks[] = {kSelectOverview, kSelectZReport, kKindInterval,
+                          kKindSummary,    kLimitByNumber, kLimitByDate};
     for (bool overview : {true, false}) {
         for (int remembered : ranges) {
             for (int click : clicks) {
@@ -200,7 +200,7 @@ TEST(ClosingSelection, EveryClickFromEveryState) {
                     selection.select(kSelectOverview);
 
                 const ClosingSelectionView view = selection.select(click);
-                int expected = kSelectOverview;
+                int expected = click == kSelectZReport ? kSelectZReport : kSelectOverview;
                 if (click == kKindInterval || click == kKindSummary)
                     expected = click | (remembered & 0x0F);
                 if (click == kLimitByNumber || click == kLimitByDate)
@@ -208,12 +208,13 @@ TEST(ClosingSelection, EveryClickFromEveryState) {
                 SCOPED_TRACE(::testing::Message()
                              << "from " << overview << "/" << remembered << " click " << click);
                 EXPECT_EQ(selection.current(), expected);
-                EXPECT_EQ(selection.lastRangeSelection(),
-                          expected == kSelectOverview ? remembered : expected);
+                const bool range = expected != kSelectOverview && expected != kSelectZReport;
+                EXPECT_EQ(selection.lastRangeSelection(), range ? expected : remembered);
 
                 ClosingSelectionView shown;
                 shown.overviewChecked = expected == kSelectOverview;
-                if (expected != kSelectOverview) {
+                shown.dailyChecked = expected == kSelectZReport;
+                if (range) {
                     shown.intervalChecked = (expected & 0xF0) == kKindInterval;
                     shown.summaryChecked = !shown.intervalChecked;
                     shown.byNumberChecked = (expected & 0x0F) == kLimitByNumber;

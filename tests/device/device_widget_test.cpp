@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
@@ -86,6 +88,15 @@ protected:
         sim = std::make_unique<SimProcess>();
         sim->start(args);
         harness = std::make_unique<JobHarness>(sim->tcpAddress());
+    }
+    // A receipt on 6 December opens the business day; then the night passes.
+    bool openTheDayYesterday() {
+        return sendDirect(sim->tcpAddress(), {{"SIMCLOCK", "061220261000"},
+                                              {"bFR", "1"},
+                                              {"pRI", "Chlieb\t1.00\t1\t1\t\t\t\t"},
+                                              {"pRT", nullptr},
+                                              {"eFR", "1"},
+                                              {"SIMCLOCK", "071220260800"}});
     }
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<JobHarness> harness;
@@ -223,13 +234,7 @@ TEST_F(SimPageTest, ReportCancelledWhilePollingIsCancelledOnThePrinter) {
 
 TEST_F(SimPageTest, ClosingInformationWithAnOpenDayOfYesterday) {
     startSim();
-    // A receipt yesterday opens the business day; then the night passes.
-    ASSERT_TRUE(sendDirect(sim->tcpAddress(), {{"SIMCLOCK", "061220261000"},
-                                               {"bFR", "1"},
-                                               {"pRI", "Chlieb\t1.00\t1\t1\t\t\t\t"},
-                                               {"pRT", nullptr},
-                                               {"eFR", "1"},
-                                               {"SIMCLOCK", "071220260800"}}));
+    ASSERT_TRUE(openTheDayYesterday());
     ClosingsPage page;
     click(&page, closings_page::kReadInfo);
     EXPECT_TRUE(harness->messages().empty());
@@ -237,6 +242,22 @@ TEST_F(SimPageTest, ClosingInformationWithAnOpenDayOfYesterday) {
     EXPECT_EQ(text(&page, closings_page::kCurrentDate), "07.12.2026");
     EXPECT_EQ(text(&page, closings_page::kDayOpen), "Áno");
     EXPECT_EQ(text(&page, closings_page::kClosingDue), "Áno");
+}
+
+TEST_F(SimPageTest, ADueClosingIsDoneFromThePage) {
+    startSim();
+    ASSERT_TRUE(openTheDayYesterday());
+    ClosingsPage page;
+    click(&page, closings_page::kReadInfo);
+    ASSERT_EQ(text(&page, closings_page::kClosingDue), "Áno");
+    click(&page, closings_page::kDaily);
+    click(&page, closings_page::kPrint); // the harness answers the question with Yes
+    click(&page, closings_page::kReadInfo);
+    EXPECT_EQ(sim->executedCount("pZR"), 1);
+    EXPECT_EQ(text(&page, closings_page::kDayOpen), "Nie");
+    EXPECT_EQ(text(&page, closings_page::kClosingDue), "Nie");
+    ASSERT_EQ(harness->messages().size(), 1u);
+    EXPECT_EQ(harness->messages()[0].title, "Otazka 3205");
 }
 
 // Pages against the scripted printer, for the failures a test has to stage.
@@ -312,6 +333,36 @@ TEST_F(FakePageTest, HelpReplacesTheValuesUntilItIsClosedWithoutAReadOfTheStatus
     EXPECT_EQ(printer.count(FakePrinter::Op::OpenEthernet), 1);
 }
 
+// The pages in the main window's size: the help fills the page down to the
+// button without scrolling sideways, and the range rows line up.
+TEST(PageLayout, HelpFillsTheStatusPageAndRangesLineUp) {
+    StatusPage status;
+    status.resize(620, 400);
+    status.show();
+    click(&status, status_page::kPrinterStateHelp);
+    QApplication::processEvents();
+    auto* help = child<QPlainTextEdit>(&status, status_page::kHelpText);
+    auto* button = child<QPushButton>(&status, status_page::kReadButton);
+    EXPECT_GE(help->height(), status.height() * 3 / 4);
+    EXPECT_LE(help->geometry().top(), 20);
+    EXPECT_GE(button->geometry().top(), help->geometry().bottom());
+    EXPECT_FALSE(help->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(help->horizontalScrollBar()->maximum(), 0);
+    click(&status, status_page::kReadButton);
+    QApplication::processEvents();
+    EXPECT_LT(button->geometry().bottom(), status.height() * 3 / 4) << "under the values";
+
+    ClosingsPage closings;
+    closings.resize(620, 440);
+    closings.show();
+    click(&closings, closings_page::kInterval);
+    QApplication::processEvents();
+    const auto edge = [&](int id) { return child<QWidget>(&closings, id)->geometry(); };
+    EXPECT_EQ(edge(closings_page::kFirstDate).left(), edge(closings_page::kFirstNumber).left());
+    EXPECT_EQ(edge(closings_page::kLastDate).left(), edge(closings_page::kLastNumber).left());
+    EXPECT_EQ(edge(closings_page::kLastDate).right(), edge(closings_page::kLastNumber).right());
+}
+
 TEST_F(FakePageTest, ClockFromThePcAndFromTheEnteredTime) {
     printer.on("gDT", "4", {0, "4\t07122026093012"});
     setLocalClock([] { return LocalDateTime{2030, 1, 2, 14, 5, 59}; });
@@ -351,18 +402,77 @@ TEST_F(FakePageTest, TheClockIsNotSetWhenThePrintersClockCannotBeRead) {
     EXPECT_EQ(messages[1].title, "Chyba 3203");
 }
 
+// What a technician met: the closing information left the business day in
+// the shared buffer, the settings had become unusable, and the connection
+// settings dialog that the job opened was used to mend them.
+TEST_F(FakePageTest, SettingTheClockAfterUnusableSettingsSendsNoStaleDate) {
+    printer.on("gDT", "6", {0, "6\t06122026"});
+    printer.on("gDT", "4", {0, "4\t07122026080000"});
+    printer.on("gP", "3", {0, "3\t1"});
+    ClosingsPage closings;
+    click(&closings, closings_page::kReadInfo);
+    ASSERT_EQ(text(&closings, closings_page::kBusinessDay), "06.12.2026");
+
+    ASSERT_TRUE(settings::setNetworkAddress(""));
+    int mended = 0;
+    setSettingsDialogLauncher([&mended](WindowHandle) {
+        ++mended;
+        return settings::setNetworkAddress("fake-printer") ? 1 : 0;
+    });
+    GeneralPage page;
+    click(&page, general_page::kSetClock);
+    setSettingsDialogLauncher(nullptr);
+
+    EXPECT_EQ(mended, 1);
+    for (const std::string& line : printer.sent())
+        EXPECT_NE(line.rfind("sD", 0), 0u) << line;
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Upozornenie 3010");
+}
+
+TEST_F(FakePageTest, PagesShowNothingOfAJobThatNeverReachedThePrinter) {
+    scriptStatus();
+    ASSERT_TRUE(settings::setNetworkAddress(""));
+    StatusPage status;
+    click(&status, status_page::kReadButton);
+    for (int id : {status_page::kPrinterState, status_page::kFiscalState, status_page::kDayOpened,
+                   status_page::kReceiptType, status_page::kFormatProfile,
+                   status_page::kRemainingMemory, status_page::kCardCover})
+        EXPECT_EQ(text(&status, id), "") << id;
+    ClosingsPage closings;
+    click(&closings, closings_page::kReadInfo);
+    for (int id : {closings_page::kBusinessDay, closings_page::kCurrentDate,
+                   closings_page::kDayOpen, closings_page::kClosingDue})
+        EXPECT_EQ(text(&closings, id), "") << id;
+    GeneralPage general;
+    click(&general, general_page::kReadIdentification);
+    EXPECT_EQ(text(&general, general_page::kManufacturer), "");
+    EXPECT_TRUE(printer.sent().empty());
+    EXPECT_EQ(harness.messages().size(), 3u);
+}
+
 TEST_F(FakePageTest, SerialNumberIsWrittenAfterUnlockingAndConfirming) {
     GeneralPage page;
+    page.show();
     auto* serial = child<QLineEdit>(&page, general_page::kSerialNumber);
+    auto* hint = page.findChild<QLabel*>(QStringLiteral("serialNumberHint"));
+    ASSERT_NE(hint, nullptr);
+    serial->setText(QStringLiteral("TV2000147"));
     EXPECT_TRUE(serial->isReadOnly());
+    EXPECT_FALSE(hint->isVisible());
     click(&page, general_page::kWriteSerialNumber);
     EXPECT_FALSE(serial->isReadOnly());
+    // The unlock shows: the hint says what to do, the old number is selected.
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(serial->selectedText(), QStringLiteral("TV2000147"));
     EXPECT_TRUE(printer.sent().empty());
     serial->setText(QStringLiteral("TV123456789012345678901234567890"));
     click(&page, general_page::kWriteSerialNumber);
     EXPECT_EQ(printer.sent(),
               std::vector<std::string>{"SETSERIALNUM TV123456789012345678901234567"});
     EXPECT_TRUE(serial->isReadOnly());
+    EXPECT_FALSE(hint->isVisible());
     ASSERT_FALSE(harness.messages().empty());
     EXPECT_EQ(harness.messages()[0].title, "Otazka 3202");
 }
@@ -414,15 +524,16 @@ TEST_F(FakePageTest, PrintingSendsTheSelectedReport) {
     auto* first = child<QLineEdit>(&page, closings_page::kFirstNumber);
     QTest::keyClicks(first, "123456");
     EXPECT_EQ(first->text().toStdString(), "1234");
-    QTest::keyClicks(child<QLineEdit>(&page, closings_page::kLastNumber), "12a5");
+    QTest::keyClicks(child<QLineEdit>(&page, closings_page::kLastNumber), "12a56");
     click(&page, closings_page::kPrint);
-    EXPECT_EQ(printer.sent(), (std::vector<std::string>{"pXR", "pR 1\t1\t1234\t125", "oP"}));
+    EXPECT_EQ(printer.sent(), (std::vector<std::string>{"pXR", "pR 1\t1\t1234\t1256", "oP"}));
 
     click(&page, closings_page::kDetailed);
     click(&page, closings_page::kByDate);
     child<QDateEdit>(&page, closings_page::kFirstDate)->setDate(QDate(2026, 3, 1));
     child<QDateEdit>(&page, closings_page::kLastDate)->setDate(QDate(2026, 3, 3));
     click(&page, closings_page::kPrint);
+    ASSERT_GE(printer.sent().size(), 4u);
     EXPECT_EQ(printer.sent()[3], "pR 2\t2\t010320260000\t030320262359");
 
     // Empty number limits are asked for before anything is sent.
@@ -434,9 +545,56 @@ TEST_F(FakePageTest, PrintingSendsTheSelectedReport) {
     EXPECT_EQ(harness.messages().back().title, "Upozornenie 3204");
 }
 
+TEST_F(FakePageTest, TheDailyClosingIsAskedForFirstAndCanBeDeclined) {
+    ClosingsPage page;
+    click(&page, closings_page::kDaily);
+    const MessagePresenter yes = setMessagePresenter(
+        [](WindowHandle, const std::string&, const std::string&, unsigned style) {
+            EXPECT_NE(style & kMbDefaultButton2, 0u) << "No is the default";
+            return int{kIdNo};
+        });
+    click(&page, closings_page::kPrint);
+    setMessagePresenter(yes);
+    EXPECT_TRUE(printer.sent().empty());
+
+    click(&page, closings_page::kPrint);
+    EXPECT_EQ(printer.sent(), std::vector<std::string>{"pZR"});
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Otazka 3205");
+}
+
+TEST_F(FakePageTest, AReversedRangeIsRefusedOnThePage) {
+    ClosingsPage page;
+    click(&page, closings_page::kSummary);
+    child<QLineEdit>(&page, closings_page::kFirstNumber)->setText("25");
+    child<QLineEdit>(&page, closings_page::kLastNumber)->setText("3");
+    click(&page, closings_page::kPrint);
+    click(&page, closings_page::kByDate);
+    child<QDateEdit>(&page, closings_page::kFirstDate)->setDate(QDate(2026, 3, 2));
+    child<QDateEdit>(&page, closings_page::kLastDate)->setDate(QDate(2026, 3, 1));
+    click(&page, closings_page::kPrint);
+    EXPECT_TRUE(printer.sent().empty());
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].title, "Upozornenie 3206");
+    EXPECT_EQ(messages[1].title, "Upozornenie 3207");
+
+    // One day, or one closing, is a range too.
+    printer.on("oP", {0, "100"});
+    child<QDateEdit>(&page, closings_page::kFirstDate)->setDate(QDate(2026, 3, 1));
+    click(&page, closings_page::kPrint);
+    click(&page, closings_page::kByNumber);
+    child<QLineEdit>(&page, closings_page::kFirstNumber)->setText("3");
+    click(&page, closings_page::kPrint);
+    EXPECT_EQ(printer.sent(), (std::vector<std::string>{"pR 2\t3\t010320260000\t010320262359",
+                                                        "oP", "pR 1\t3\t3\t3", "oP"}));
+    EXPECT_EQ(harness.messages().size(), 2u);
+}
+
 // The closings selection on the page: every click from every state.
 struct SelectionState {
-    bool overview;
+    int single; // 0 the overview, 1 the daily closing, -1 the remembered range
     int remembered; // 0x12, 0x14, 0x22, 0x24
 };
 
@@ -445,12 +603,14 @@ void reach(ClosingsPage& page, SelectionState state) {
           (state.remembered & 0xF0) == 0x10 ? closings_page::kInterval : closings_page::kSummary);
     click(&page,
           (state.remembered & 0x0F) == 0x02 ? closings_page::kByNumber : closings_page::kByDate);
-    if (state.overview)
+    if (state.single == 0)
         click(&page, closings_page::kOverview);
+    if (state.single == 1)
+        click(&page, closings_page::kDaily);
 }
 
 struct Shown {
-    bool overview, interval, summary, byNumber, byDate;
+    bool overview, daily, interval, summary, byNumber, byDate;
     bool limitsEnabled, numbersEnabled, datesEnabled, detailedEnabled;
     bool operator==(const Shown&) const = default;
 };
@@ -459,6 +619,7 @@ Shown shownOn(ClosingsPage& page) {
     auto checked = [&](int id) { return child<QAbstractButton>(&page, id)->isChecked(); };
     auto enabled = [&](int id) { return child<QWidget>(&page, id)->isEnabled(); };
     return {checked(closings_page::kOverview),
+            checked(closings_page::kDaily),
             checked(closings_page::kInterval),
             checked(closings_page::kSummary),
             checked(closings_page::kByNumber),
@@ -470,41 +631,44 @@ Shown shownOn(ClosingsPage& page) {
 }
 
 Shown shownFor(int code) {
-    if (code == 0)
-        return {true, false, false, false, false, false, false, false, false};
+    if (code == 0 || code == 1)
+        return {code == 0, code == 1, false, false, false, false, false, false, false, false};
     const bool interval = (code & 0xF0) == 0x10;
     const bool byNumber = (code & 0x0F) == 0x02;
-    return {false, interval, !interval, byNumber, !byNumber, true, byNumber, !byNumber, interval};
+    return {false, false, interval, !interval, byNumber, !byNumber,
+            true,  byNumber, !byNumber, interval};
 }
 
 TEST(ClosingsPageSelection, EveryClickFromEveryState) {
-    const int clicks[] = {closings_page::kOverview, closings_page::kInterval,
-                          closings_page::kSummary, closings_page::kByNumber,
-                          closings_page::kByDate};
+    const int clicks[] = {closings_page::kOverview, closings_page::kDaily,
+                          closings_page::kInterval, closings_page::kSummary,
+                          closings_page::kByNumber, closings_page::kByDate};
     {
         ClosingsPage fresh;
         EXPECT_EQ(shownOn(fresh), shownFor(0));
         EXPECT_EQ(fresh.selection().lastRangeSelection(), 0x12);
     }
-    for (bool overview : {true, false}) {
+    for (int single : {0, 1, -1}) {
         for (int remembered : {0x12, 0x14, 0x22, 0x24}) {
             for (int id : clicks) {
                 ClosingsPage page;
-                reach(page, {overview, remembered});
+                reach(page, {single, remembered});
                 click(&page, id);
-                int expected = overview ? 0 : remembered;
+                int expected = single >= 0 ? single : remembered;
                 if (id == closings_page::kOverview)
                     expected = 0;
+                if (id == closings_page::kDaily)
+                    expected = 1;
                 if (id == closings_page::kInterval)
                     expected = 0x10 | (remembered & 0x0F);
                 if (id == closings_page::kSummary)
                     expected = 0x20 | (remembered & 0x0F);
-                // The limit radios are disabled while the overview is selected.
-                if (id == closings_page::kByNumber && !overview)
+                // The limit radios are disabled while no range is selected.
+                if (id == closings_page::kByNumber && single < 0)
                     expected = (remembered & 0xF0) | 0x02;
-                if (id == closings_page::kByDate && !overview)
+                if (id == closings_page::kByDate && single < 0)
                     expected = (remembered & 0xF0) | 0x04;
-                SCOPED_TRACE(::testing::Message() << "overview " << overview << " remembered "
+                SCOPED_TRACE(::testing::Message() << "single " << single << " remembered "
                                                   << remembered << " click " << id);
                 EXPECT_EQ(page.selection().current(), expected);
                 EXPECT_EQ(shownOn(page), shownFor(expected));

@@ -11,9 +11,11 @@
 #include "link/ui_call.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -66,6 +68,13 @@ void finish() {
     if (jobState().cancelRequested == 1)
         jobState().cancelAcknowledged = 1;
     UnlockJobState();
+}
+
+// A batch whose "slow" command a test holds while it presses something.
+void slowBatch(void*) {
+    linkAbortable = 1;
+    CommandEntry entries[] = {{"+++"}, {"slow"}, {"after"}, {"---"}};
+    RunBatch(entries, 4, 1);
 }
 
 class ProgressDialogTest : public LinkFixture {
@@ -145,11 +154,7 @@ TEST_F(ProgressDialogTest, CancelPressedTwiceAbortsTwiceAndIsReported) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         printer_.release();
     });
-    run([](void*) {
-        linkAbortable = 1;
-        CommandEntry entries[] = {{"+++"}, {"slow"}, {"after"}, {"---"}};
-        RunBatch(entries, 4, 1);
-    });
+    run(slowBatch);
     user.join();
     EXPECT_EQ(state().cancelRequested, 1);
     EXPECT_EQ(printer_.count(Op::Abort), 2);
@@ -158,6 +163,50 @@ TEST_F(ProgressDialogTest, CancelPressedTwiceAbortsTwiceAndIsReported) {
     EXPECT_EQ(messages()[0].title, text("Upozornenie 3009"));
     EXPECT_EQ(messages()[0].text, text("Operácia bola prerušená užívateľom"));
 }
+
+struct EndRequest {
+    const char* name;
+    void (*request)(QWidget* dialog);
+};
+void PrintTo(const EndRequest& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class ProgressDialogEndTest : public ProgressDialogTest,
+                              public testing::WithParamInterface<EndRequest> {};
+
+// Escape and the close box act as "Prerušiť": the job is cancelled, and the
+// dialog stays until the worker has ended and then reports the cancel.
+TEST_P(ProgressDialogEndTest, ActsAsTheCancelButton) {
+    printer_.holdNext("slow", /*abortReleases*/ false);
+    std::atomic<bool> stayed{false};
+    std::thread user([this, &stayed] {
+        ASSERT_TRUE(printer_.waitUntilHeld());
+        runOnUiThread([] {
+            GetParam().request(progressDialog());
+            return 0;
+        });
+        // The queued close of a dialog would have run by the next call.
+        stayed = runOnUiThread([] { return progressDialog() != nullptr ? 1 : 0; }) == 1;
+        printer_.release();
+    });
+    run(slowBatch);
+    user.join();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(state().cancelRequested, 1);
+    EXPECT_EQ(printer_.count(Op::Abort), 1);
+    EXPECT_EQ(printer_.sent(), (std::vector<std::string>{"slow"}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, text("Upozornenie 3009"));
+    EXPECT_EQ(progressDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ProgressDialogEndTest,
+    testing::Values(EndRequest{"Escape",
+                               [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+                    EndRequest{"CloseBox", [](QWidget* d) { d->close(); }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ProgressDialogTest, CancelDuringAFailingLastCommandShowsBothMessages) {
     printer_.holdNext("last", false);
@@ -263,6 +312,23 @@ TEST(MessageBox, SlovakButtonsAnswerFromAnyThread) {
                           0, kMbIconWarning),
               kIdOk);
     EXPECT_EQ(buttons, QString::fromUtf8("OK|Chýba"));
+}
+
+TEST(MessageBox, MarkupInATextIsShownAsTyped) {
+    installUiHooks();
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    whenBoxOpens([&](QMessageBox* box) {
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            format = label->textFormat();
+            shown = label->text();
+        }
+        box->buttons().front()->click();
+    });
+    ShowMessage(nullptr, "Otazka", "Zap\xEDsa\x9d <b>X</b><img src=x>?", 3202,
+                kMbYesNo | kMbIconQuestion);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QString::fromUtf8("Zapísať <b>X</b><img src=x>?"));
 }
 
 } // namespace

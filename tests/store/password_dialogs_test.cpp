@@ -126,6 +126,21 @@ INSTANTIATE_TEST_SUITE_P(Attempts, LoginTest,
                                            LoginCase{"closed", nullptr, 3051}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(DialogTest, EscapeOnTheLoginIsNoRefusal) {
+    setPassword("tajne");
+    bool stayed = false;
+    whenOpen("407", [&stayed](QDialog* d) {
+        auto* edit = child<QLineEdit>(d, login_dialog::kPasswordEdit);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::keyClick(d, Qt::Key_Escape);
+        stayed = d->isVisible();
+        type(edit, "tajne");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(settingsLogin(nullptr), 0);
+    EXPECT_TRUE(stayed);
+}
+
 struct ChangeCase {
     friend void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
     const char* name;
@@ -192,6 +207,30 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"firstPassword", false, "", "prvé", "prvé", 0, nullptr, "prvé"},
         ChangeCase{"closed", true, nullptr, "", "", password_dialog::kClosed, nullptr, "stare"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DialogTest, APasswordSetInThisRunIsAskedForAtTheNextChange) {
+    settings::startupCheck();
+    ASSERT_EQ(settingsLogin(nullptr), 0); // no password: the flag is cleared
+    whenOpen("406", [](QDialog* d) {
+        type(child<QLineEdit>(d, password_dialog::kNewEdit), "prvé");
+        type(child<QLineEdit>(d, password_dialog::kConfirmEdit), "prvé");
+        QTest::mouseClick(child<QPushButton>(d, password_dialog::kChangeButton), Qt::LeftButton);
+    });
+    ASSERT_EQ(changePassword(nullptr), 0);
+
+    bool oldAsked = false;
+    whenOpen("406", [&oldAsked](QDialog* d) {
+        oldAsked = child<QLineEdit>(d, password_dialog::kOldEdit)->isEnabled() &&
+                   child<QLabel>(d, password_dialog::kOldLabel)->isEnabled();
+        type(child<QLineEdit>(d, password_dialog::kNewEdit), "cudzie");
+        type(child<QLineEdit>(d, password_dialog::kConfirmEdit), "cudzie");
+        QTest::mouseClick(child<QPushButton>(d, password_dialog::kChangeButton), Qt::LeftButton);
+    });
+    EXPECT_EQ(changePassword(nullptr), 3052);
+    EXPECT_TRUE(oldAsked);
+    restart();
+    EXPECT_EQ(settings::verifyPassword(utf8ToCp1250("prvé")), 0);
+}
 
 TEST_F(DialogTest, NewPasswordThatCannotBeWrittenIsReported) {
     settings::startupCheck();

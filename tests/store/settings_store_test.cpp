@@ -2,6 +2,7 @@
 
 #include "store_fixture.h"
 
+#include "ordinary_user.h"
 #include "store/sha1.h"
 
 #include <cstring>
@@ -130,6 +131,64 @@ TEST_F(StoreTest, FolderThatCannotHoldTheFileFailsTheSave) {
     settings::setStoreFolder(folder_ / "missing");
     EXPECT_FALSE(settings::setComPort(3));
 }
+
+// A "Parvel.db" that is there but cannot be read: no defaults are written
+// over it (they would drop its address and its password), and nothing waits
+// on something that is not a file.
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    bool asOrdinaryUser; // the rights count only for a user without root's
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableFileTest : public StoreFixture,
+                           public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, IsReportedAndNeverOverwritten) {
+    GetParam().make(file());
+    // Open to others, so that a user without rights could still replace the file.
+    std::filesystem::permissions(folder_, std::filesystem::perms::all);
+    const auto before = std::filesystem::status(file()).type();
+    const auto tryToUse = [this] {
+        settings::setStoreFolder(folder_);
+        int faults = 0;
+        if (settings::load())
+            faults |= 1;
+        if (settings::unreadableReason().empty())
+            faults |= 2;
+        settings::startupCheck();
+        if (settings::setConnectionType(2) || settings::setNetworkAddress("x.example"))
+            faults |= 4;
+        return faults;
+    };
+    EXPECT_EQ(GetParam().asOrdinaryUser ? runAsOrdinaryUser(tryToUse) : tryToUse(), 0);
+    EXPECT_EQ(std::filesystem::status(file()).type(), before);
+    if (before == std::filesystem::file_type::regular) {
+        EXPECT_EQ(readFile(), customRecord());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableFileTest,
+    ::testing::Values(
+        UnreadableCase{"NoReadRights",
+                       [](const std::filesystem::path& f) {
+                           std::ofstream(f, std::ios::binary) << customRecord();
+                           std::filesystem::permissions(f, std::filesystem::perms::none);
+                       },
+                       true},
+        UnreadableCase{"Folder",
+                       [](const std::filesystem::path& f) {
+                           std::filesystem::create_directory(f);
+                       },
+                       false},
+        UnreadableCase{"Fifo", [](const std::filesystem::path& f) { ::mkfifo(f.c_str(), 0666); },
+                       false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(StoreTest, PasswordsAreCutTo127Characters) {
     const std::string long200(200, 'p');
