@@ -1,5 +1,6 @@
 #include "service/logo_bitmap_ui.h"
 
+#include "link/regular_file.h"
 #include "service/bmp_header.h"
 
 #include <QBuffer>
@@ -8,49 +9,15 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdlib>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace parvel {
 
 using namespace logo_bitmap;
 
 namespace {
-
-// A descriptor closed on every path.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads `size` bytes from the start of the file; false when it cannot.
-bool readStart(int fd, QByteArray& bytes, qint64 size) {
-    bytes.resize(size);
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<std::size_t>(size - done),
-                                  static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // Qt's allocation limit for the time of one decode.
 class AllocationLimit {
@@ -70,39 +37,32 @@ private:
 
 LoadedLogo loadLogoBitmap(const QString& path, int maxWidth) {
     LoadedLogo result;
-    // Non-blocking, so that a FIFO or a device chosen through "All Files"
-    // cannot hold the program; it is refused right after as no regular file.
-    const FileHandle file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat status {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        result.code = kLoadFailed;
+    result.code = kLoadFailed;
+    // Only a regular file is read: a FIFO or a device chosen through "All
+    // Files" is refused, never waited on.
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    const FileRead head = readRegularFile(file, kBmpHeadSize);
+    if (head.status != FileReadStatus::Ok)
         return result;
-    }
-    const auto fileSize = static_cast<std::uint64_t>(status.st_size);
-    QByteArray bytes;
-    const auto headSize = static_cast<qint64>(std::min<std::uint64_t>(fileSize, kBmpHeadSize));
-    if (!readStart(file.fd(), bytes, headSize)) {
-        result.code = kLoadFailed;
+    const std::optional<BmpInfo> info = parseBmpHeader(head.bytes);
+    if (!info)
         return result;
-    }
-    const std::optional<BmpInfo> info =
-        parseBmpHeader(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!info) {
-        result.code = kLoadFailed;
-        return result;
-    }
     if (info->width > maxWidth || info->height > kMaxLogoRows) {
         result.code = kTooLarge;
         return result;
     }
+    // The pixels, and nothing of a file cut short.
     const std::uint64_t needed = info->fileBytesNeeded();
-    if (needed > fileSize || needed > kFileReadLimit ||
-        !readStart(file.fd(), bytes, static_cast<qint64>(needed))) {
-        result.code = kLoadFailed;
+    if (needed > kFileReadLimit)
         return result;
-    }
-
+    const FileRead whole = readRegularFile(file, static_cast<std::size_t>(needed));
+    if (whole.status != FileReadStatus::Ok || whole.bytes.size() < needed)
+        return result;
+    // The same file as a moment ago.
+    const std::size_t common = std::min(head.bytes.size(), whole.bytes.size());
+    if (whole.bytes.compare(0, common, head.bytes, 0, common) != 0)
+        return result;
+    QByteArray bytes(whole.bytes.data(), static_cast<qsizetype>(whole.bytes.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
@@ -111,20 +71,17 @@ LoadedLogo loadLogoBitmap(const QString& path, int maxWidth) {
     const AllocationLimit limit(kAllocationLimitMb);
     // The decoder gives a top-down picture's height as the header has it: negative.
     const QSize claimed = reader.size();
-    if (claimed.width() != info->width || std::abs(claimed.height()) != info->height) {
-        result.code = kLoadFailed;
+    if (claimed.width() != info->width || std::abs(claimed.height()) != info->height)
         return result;
-    }
     QImage image;
-    if (!reader.read(&image) || image.size() != QSize(info->width, info->height)) {
-        result.code = kLoadFailed;
+    if (!reader.read(&image) || image.size() != QSize(info->width, info->height))
         return result;
-    }
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     if (argb.isNull()) {
         result.code = kConvertFailed;
         return result;
     }
+    result.code = 0;
     LogoPixels& pixels = result.pixels;
     pixels.width = argb.width();
     pixels.height = argb.height();

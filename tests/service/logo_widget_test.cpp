@@ -5,6 +5,7 @@
 #include "bmp_builder.h"
 #include "job_test_support.h"
 #include "modal_steps.h"
+#include "ordinary_user.h"
 #include "service_test_support.h"
 
 #include "cp1250.h"
@@ -104,6 +105,19 @@ std::vector<std::string> encodedRows(const LogoPixels& pixels, int logo) {
     return texts;
 }
 
+BmpSpec smallPicture() {
+    BmpSpec spec;
+    spec.width = 16;
+    spec.height = 8;
+    spec.bits = 24;
+    return spec;
+}
+
+std::string smallPictureFile() {
+    return buildBmp(smallPicture(), {{0, 0, 0}, {255, 255, 255}},
+                    [](int x, int y) { return (x + y) % 2; });
+}
+
 struct Depth {
     const char* name;
     int bits;
@@ -179,8 +193,20 @@ TEST(BitmapEdges, TheMaximumWidthAndHeightAreTakenOneMoreIsNot) {
     for (int i = 0; i < 48; ++i)
         alternate += "AA";
     EXPECT_EQ(encodedRows(widest.pixels, 1).back(), "1\t512\t" + alternate);
+    EXPECT_EQ(load(1, 1).code, 0) << "a file shorter than the largest headers";
     EXPECT_EQ(load(385, 1).code, logo_bitmap::kTooLarge);
     EXPECT_EQ(load(1, 513).code, logo_bitmap::kTooLarge);
+}
+
+TEST(BitmapEdges, AFileTheTechnicianMayNotReadIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = writeFile(dir, "locked.bmp", smallPictureFile());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    EXPECT_EQ(test::runAsOrdinaryUser([&] {
+                  return loadLogoBitmap(path, 384).code == logo_bitmap::kLoadFailed ? 0 : 1;
+              }),
+              0);
 }
 
 // A page on a printer that reports its logo memory, with the file dialog
@@ -223,19 +249,6 @@ struct Hostile {
 };
 void PrintTo(const Hostile& h, std::ostream* os) {
     *os << h.name;
-}
-
-BmpSpec smallPicture() {
-    BmpSpec spec;
-    spec.width = 16;
-    spec.height = 8;
-    spec.bits = 24;
-    return spec;
-}
-
-std::string smallPictureFile() {
-    return buildBmp(smallPicture(), {{0, 0, 0}, {255, 255, 255}},
-                    [](int x, int y) { return (x + y) % 2; });
 }
 
 const Hostile kHostile[] = {
@@ -365,6 +378,20 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     EXPECT_EQ(child<QLineEdit>(&page, ids::kFreeMemory)->text(), QString::number(32768 - 5 * 20));
     click(&page, ids::kTestPrint);
     EXPECT_TRUE(harness.messages().empty());
+
+    // The text logos open the line editor on the printer's lines.
+    test::ModalSteps steps;
+    QString title;
+    bool fourLines = false;
+    steps.then([&](QWidget* editor) {
+        title = editor->windowTitle();
+        fourLines = editor->findChild<QLineEdit*>(QStringLiteral("2003")) != nullptr &&
+                    editor->findChild<QLineEdit*>(QStringLiteral("2004")) == nullptr;
+        editor->close();
+    });
+    click(&page, ids::kTrailerLines);
+    EXPECT_EQ(title, QString::fromUtf8("Dolné textové logo"));
+    EXPECT_TRUE(fourLines);
 
     const std::string paper = sim.paperText();
     EXPECT_NE(paper.find("[LOGO 3 40x20]\n"), std::string::npos) << paper;
