@@ -36,7 +36,7 @@
 namespace parvel {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::buildBmp;
 using test::click;
 using test::child;
@@ -105,12 +105,12 @@ std::vector<std::string> encodedRows(const LogoPixels& pixels, int logo) {
     return texts;
 }
 
-BmpSpec smallPicture() {
-    BmpSpec spec;
-    spec.width = 16;
-    spec.height = 8;
-    spec.bits = 24;
-    return spec;
+BmpLayout smallPicture() {
+    BmpLayout layout;
+    layout.width = 16;
+    layout.height = 8;
+    layout.bits = 24;
+    return layout;
 }
 
 std::string smallPictureFile() {
@@ -133,30 +133,30 @@ class BitmapDepths : public testing::TestWithParam<Depth> {};
 TEST_P(BitmapDepths, EveryPixelPrintsByItsBrightness) {
     const Depth& d = GetParam();
     QTemporaryDir dir;
-    BmpSpec spec;
-    spec.width = 13; // rows padded in the file, a part byte in the printer's row
-    spec.height = 5;
-    spec.bits = d.bits;
-    spec.topDown = d.topDown;
+    BmpLayout layout;
+    layout.width = 13; // rows padded in the file, a part byte in the printer's row
+    layout.height = 5;
+    layout.bits = d.bits;
+    layout.topDown = d.topDown;
     std::function<bool(int, int)> black;
     std::string file;
     if (d.bits == 1) {
         // Only the colours count, never the palette index.
-        spec.palette = d.invertedPalette ? std::vector<Rgb>{{255, 255, 255}, {0, 0, 0}}
+        layout.palette = d.invertedPalette ? std::vector<Rgb>{{255, 255, 255}, {0, 0, 0}}
                                          : std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}};
         black = [](int x, int y) { return (x * y + x) % 3 == 0; };
         const int blackIndex = d.invertedPalette ? 1 : 0;
-        file = buildBmp(spec, {}, [&](int x, int y) { return black(x, y) ? blackIndex : 1 - blackIndex; });
+        file = buildBmp(layout, {}, [&](int x, int y) { return black(x, y) ? blackIndex : 1 - blackIndex; });
     } else {
         if (d.bits <= 8) {
             // The inks at the end of a palette whose first entries are unused.
-            spec.palette.assign(static_cast<std::size_t>(1 << d.bits) - kInks.size(), Rgb{0, 0, 0});
+            layout.palette.assign(static_cast<std::size_t>(1 << d.bits) - kInks.size(), Rgb{0, 0, 0});
             for (const Ink& ink : kInks)
-                spec.palette.push_back(ink.colour);
+                layout.palette.push_back(ink.colour);
         }
         const int first = d.bits <= 8 ? (1 << d.bits) - static_cast<int>(kInks.size()) : 0;
         black = [](int x, int y) { return kInks[static_cast<std::size_t>(inkAt(x, y))].black; };
-        file = buildBmp(spec, inkColours(), [&](int x, int y) { return first + inkAt(x, y); });
+        file = buildBmp(layout, inkColours(), [&](int x, int y) { return first + inkAt(x, y); });
     }
     const LoadedLogo loaded = loadLogoBitmap(writeFile(dir, "logo.bmp", file), 384);
     ASSERT_EQ(loaded.code, 0);
@@ -177,13 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BitmapEdges, TheMaximumWidthAndHeightAreTakenOneMoreIsNot) {
     QTemporaryDir dir;
     auto load = [&](int width, int height) {
-        BmpSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.bits = 1;
-        spec.palette = {{0, 0, 0}, {255, 255, 255}};
+        BmpLayout layout;
+        layout.width = width;
+        layout.height = height;
+        layout.bits = 1;
+        layout.palette = {{0, 0, 0}, {255, 255, 255}};
         return loadLogoBitmap(
-            writeFile(dir, "edge.bmp", buildBmp(spec, {}, [](int x, int) { return x % 2; })), 384);
+            writeFile(dir, "edge.bmp", buildBmp(layout, {}, [](int x, int) { return x % 2; })), 384);
     };
     const LoadedLogo widest = load(384, 512);
     ASSERT_EQ(widest.code, 0);
@@ -254,10 +254,10 @@ void PrintTo(const Hostile& h, std::ostream* os) {
 const Hostile kHostile[] = {
     {"ClaimsHundredThousandSquared",
      [](const QTemporaryDir& dir) {
-         BmpSpec spec = smallPicture();
-         spec.claimedWidth = 100000;
-         spec.claimedHeight = 100000;
-         return writeFile(dir, "huge.bmp", buildBmp(spec, {{0, 0, 0}}, [](int, int) { return 0; }));
+         BmpLayout layout = smallPicture();
+         layout.claimedWidth = 100000;
+         layout.claimedHeight = 100000;
+         return writeFile(dir, "huge.bmp", buildBmp(layout, {{0, 0, 0}}, [](int, int) { return 0; }));
      },
      "Chyba 3014"},
     {"TruncatedPixels",
@@ -361,13 +361,13 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     LogoPage page;
 
     // 40 × 20 in colours, the middle of each row black.
-    BmpSpec spec;
-    spec.width = 40;
-    spec.height = 20;
-    spec.bits = 24;
+    BmpLayout layout;
+    layout.width = 40;
+    layout.height = 20;
+    layout.bits = 24;
     auto ink = [](int x, int y) { return x > y && x < 40 - y ? 1 : (x % 5 == 0 ? 2 : 0); };
     const std::vector<Rgb> colours = {{250, 250, 200}, {20, 20, 120}, {200, 40, 40}};
-    dialogs.answerOpen(writeFile(dir, "logo.bmp", buildBmp(spec, colours, ink)));
+    dialogs.answerOpen(writeFile(dir, "logo.bmp", buildBmp(layout, colours, ink)));
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
 
     click(&page, ids::kWriteLogo);
