@@ -18,7 +18,9 @@
 #include "cp1250.h"
 #include "device_data.h"
 #include "fiscal_memory.h"
+#include "fm_history.h"
 #include "param_catalogue.h"
+#include "printer_log.h"
 #include "receipt_texts.h"
 #include "vat_rates.h"
 
@@ -60,18 +62,6 @@ bool fiscalized(const Printer& printer) {
 }
 
 // Fiscal memory dates and times as the printer prints them.
-std::string fmDate(const DateTime& t) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.day, t.month, t.year);
-    return text;
-}
-
-std::string fmTime(const DateTime& t) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
-    return text;
-}
-
 // ---- Identifiers ----
 
 CommandResult readIdentifier(Printer& printer, const CommandArgs& args) {
@@ -171,7 +161,7 @@ std::optional<std::pair<std::int64_t, vat::Rate>> parseVatItem(std::string_view 
 
 void recordVatChange(Printer& printer, const std::vector<vat::Rate>& rates) {
     const DateTime now = printerNow(printer);
-    std::vector<std::string> values = {fmDate(now), fmTime(now),
+    std::vector<std::string> values = {fm_history::dateText(now), fm_history::timeText(now),
                                        std::to_string(lastClosingNumber(printer) + 1)};
     for (std::size_t i = 0; i < kRecordedVatGroups; ++i)
         values.push_back(i < rates.size() ? vat::rateText(rates[i]) : "");
@@ -228,22 +218,9 @@ CommandResult fiscalize(Printer& printer, const CommandArgs& args) {
         return *refused;
 
     const DateTime now = printerNow(printer);
-    const std::string vatId = receipt_texts::vatId(printer);
-    fiscal_memory::append(printer, fiscal_memory::table::kPrinterId,
-                          {fmDate(now), fmTime(now), dkp});
-    std::vector<std::string> header = {fmDate(now),
-                                       fmTime(now),
-                                       "1",
-                                       printer.param(param::kCurrSymbol).value_or(""),
-                                       "",
-                                       "1.00",
-                                       printer.param(param::kSerialNumber).value_or("")};
-    const auto lines = receipt_texts::headerLines(printer);
-    for (std::size_t i = 0; i < 9; ++i)
-        header.push_back(i < lines.size() ? lines[i] : "");
-    header.push_back(vatId);
-    fiscal_memory::append(printer, fiscal_memory::table::kHeader, header);
+    recordFiscalization(printer, now);
     printer.setParamInt(param::kFiscalState, kFiscal);
+    const std::string vatId = receipt_texts::vatId(printer);
 
     printUtf8(printer, "FISKALIZÁCIA");
     printUtf8(printer, printedDateTime(now));
@@ -266,5 +243,26 @@ const CommandGroup kGroup([](CommandTable& table) {
 });
 
 } // namespace
+
+void recordFiscalization(Printer& printer, const DateTime& now) {
+    const std::string dkp = receipt_texts::dkp(printer);
+    const std::string vatId = receipt_texts::vatId(printer);
+    fiscal_memory::append(printer, fiscal_memory::table::kPrinterId,
+                          {fm_history::dateText(now), fm_history::timeText(now), dkp});
+    std::vector<std::string> header = {fm_history::dateText(now),
+                                       fm_history::timeText(now),
+                                       "1",
+                                       printer.param(param::kCurrSymbol).value_or(""),
+                                       "",
+                                       "1.00",
+                                       printer.param(param::kSerialNumber).value_or("")};
+    const auto lines = receipt_texts::headerLines(printer);
+    for (std::size_t i = 0; i < 9; ++i)
+        header.push_back(i < lines.size() ? lines[i] : "");
+    header.push_back(vatId);
+    fiscal_memory::append(printer, fiscal_memory::table::kHeader, header);
+    printer_log::recordAt(printer, now, printer_log::kind::kFiscal,
+                          "Fiškalizácia, DKP " + parvel::cp1250ToUtf8(dkp));
+}
 
 } // namespace tervo::sim

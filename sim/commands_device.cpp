@@ -11,6 +11,7 @@
 #include "command_args.h"
 #include "commands_shared.h"
 #include "param_catalogue.h"
+#include "printer_log.h"
 
 #include <algorithm>
 #include <iostream>
@@ -36,6 +37,7 @@ CommandResult resetPrinter(Printer& printer, const CommandArgs&) {
     }
     printer.setParamInt(state_param::kChangeDue, 0);
     setPrinterState(printer, kMonitor);
+    printer_log::record(printer, printer_log::kind::kReset, "Reset tlačiarne");
     return ok();
 }
 

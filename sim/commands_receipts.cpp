@@ -515,6 +515,8 @@ CommandResult endReceipt(Printer& printer, const CommandArgs& args) {
         const int type = receiptType(printer);
         const std::int64_t total = printer.counter(kTotal);
         printer.nextCounter(day_counter::kReceipts);
+        if (type == kRefund)
+            printer.nextCounter(day_counter::kRefunds);
         // Per type the day counts what changed hands: a refund as the sum paid back.
         if (type >= 1 && type <= 5)
             printer.setCounter(day_counter::receiptType(type),

@@ -12,6 +12,7 @@
 #include "command_args.h"
 #include "commands_shared.h"
 #include "cp1250.h"
+#include "fm_history.h"
 #include "param_catalogue.h"
 
 #include <algorithm>
@@ -114,19 +115,9 @@ CommandResult printZReport(Printer& printer, const CommandArgs& args) {
     if (auto refused = refuseNewDocument(printer, true))
         return *refused;
 
-    ensureTable(printer);
     const Totals totals = dayTotals(printer);
     const DateTime now = printerNow(printer);
-    const std::int64_t number = printer.nextCounter(kZNumber);
-    Statement insert = printer.db().prepare(
-        "INSERT INTO z_reports (number, business_day, closed_at, closed_key, receipts, voided, "
-        "total, vat1, vat2, vat3, vat4, vat5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, number).bindText(2, *day).bindText(3, ddmmyyyyhhmmss(now));
-    insert.bind(4, minuteKey(now)).bind(5, totals.receipts).bind(6, totals.voided);
-    insert.bind(7, totals.total);
-    for (int i = 0; i < day_counter::kVatRates; ++i)
-        insert.bind(8 + i, totals.vat[static_cast<std::size_t>(i)]);
-    insert.run();
+    const std::int64_t number = bookDailyClosing(printer, now);
 
     const std::size_t width = lineWidth(printer);
     printUtf8(printer, "DENNÁ UZÁVIERKA (Z)");
@@ -135,11 +126,6 @@ CommandResult printZReport(Printer& printer, const CommandArgs& args) {
     printLine(printer, spread("Obchodný deň", dotted(*day), width));
     printTotals(printer, totals);
     endDocument(printer, true);
-
-    printer.setParamInt(state_param::kRemainingFiscalMemory, remaining - 1);
-    if (remaining - 1 == 0)
-        printer.setParamInt(param::kFiscalState, 3); // no room for another closing
-    closeBusinessDay(printer);
     return ok(std::to_string(number));
 }
 
@@ -344,6 +330,30 @@ const CommandGroup kGroup([](CommandTable& table) {
 
 std::int64_t lastClosingNumber(const Printer& printer) {
     return printer.counter(kZNumber);
+}
+
+std::int64_t bookDailyClosing(Printer& printer, const DateTime& closedAt) {
+    ensureTable(printer);
+    const std::string day = businessDay(printer).value_or("00000000");
+    const Totals totals = dayTotals(printer);
+    const std::int64_t number = printer.nextCounter(kZNumber);
+    Statement insert = printer.db().prepare(
+        "INSERT INTO z_reports (number, business_day, closed_at, closed_key, receipts, voided, "
+        "total, vat1, vat2, vat3, vat4, vat5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, number).bindText(2, day).bindText(3, ddmmyyyyhhmmss(closedAt));
+    insert.bind(4, minuteKey(closedAt)).bind(5, totals.receipts).bind(6, totals.voided);
+    insert.bind(7, totals.total);
+    for (int i = 0; i < day_counter::kVatRates; ++i)
+        insert.bind(8 + i, totals.vat[static_cast<std::size_t>(i)]);
+    insert.run();
+    fm_history::dailyClosing(printer, number, day, closedAt);
+
+    const std::int64_t remaining = printer.paramInt(state_param::kRemainingFiscalMemory) - 1;
+    printer.setParamInt(state_param::kRemainingFiscalMemory, remaining);
+    if (remaining == 0)
+        printer.setParamInt(param::kFiscalState, 3); // no room for another closing
+    closeBusinessDay(printer);
+    return number;
 }
 
 void settleReport(Printer& printer) {

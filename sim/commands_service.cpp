@@ -10,13 +10,15 @@
 //                           (STATE 1 active, 0 not)
 //   aIR  ID              -> "" (confirms an active event)
 //   rIR  ID<TAB>LIMIT    -> "" (a new interval for event 1 or 2; LIMIT 0 keeps the battery's
-//                           life, or puts the next inspection a year ahead)
+//                           life, or puts the next inspection a year ahead; -1<TAB>0 erases
+//                           the printer's log)
 //   SIMEVENT ID<TAB>VALUE -> "" (diagnostics: event 1 days, event 2 the clock, event 3 closings)
 
 #include "command_args.h"
 #include "commands_shared.h"
 #include "cp1250.h"
-#include "fiscal_memory.h"
+#include "fm_history.h"
+#include "printer_log.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +49,6 @@ namespace service_refusal {
 constexpr Refusal kNotActive{kWrongState, 0x0A01, "Servisná udalosť nie je aktívna"};
 constexpr Refusal kNoReset{kWrongState, 0x0A02,
                            "Udalosť zaplnenosti fiškálnej pamäte nie je možné resetovať"};
-constexpr Refusal kNoLogErase{kBadArgument, 0x0A03, "Vymazanie logu nie je k dispozícii"};
 constexpr Refusal kInspectionPast{kBadArgument, 0x0A04,
                                   "Termín prehliadky musí byť neskôr ako čas tlačiarne"};
 } // namespace service_refusal
@@ -158,10 +159,7 @@ void recordServiceNotices(Printer& printer) {
         const EventState state = evaluate(printer, event);
         if (!state.active || printer.stored(noticedKey(event)) == state.activation)
             continue;
-        const std::string stamp = printedDateTime(printerNow(printer)); // "DD.MM.YYYY hh:mm"
-        fiscal_memory::append(printer, fiscal_memory::table::kServiceNotice,
-                              {stamp.substr(0, 10), stamp.substr(11),
-                               std::to_string(lastClosingNumber(printer) + 1)});
+        fm_history::serviceNotice(printer, printerNow(printer), kTexts[event - 1].whenReached);
         printer.store(noticedKey(event), state.activation);
     }
 }
@@ -215,8 +213,12 @@ CommandResult resetEvent(Printer& printer, const CommandArgs& args) {
     const std::string_view limit = args.field(1);
     if (!event || *event == 0)
         return fail(kBadArgument);
-    if (*event == kLogErase)
-        return refuse(service_refusal::kNoLogErase);
+    if (*event == kLogErase) {
+        if (limit != "0")
+            return fail(kBadArgument);
+        printer_log::erase(printer);
+        return ok();
+    }
     if (*event == kFiscalMemory)
         return refuse(service_refusal::kNoReset);
 

@@ -237,9 +237,13 @@ std::optional<std::string> businessDay(const Printer& printer) {
 }
 
 void openBusinessDay(Printer& printer) {
+    openBusinessDayOn(printer, printerNow(printer));
+}
+
+void openBusinessDayOn(Printer& printer, const DateTime& date) {
     if (printer.paramInt(param::kDayOpened) != 0)
         return;
-    printer.store(kBusinessDayKey, ddmmyyyy(printerNow(printer)));
+    printer.store(kBusinessDayKey, ddmmyyyy(date));
     printer.setParamInt(param::kDayOpened, 1);
 }
 
@@ -247,7 +251,7 @@ void closeBusinessDay(Printer& printer) {
     printer.forget(kBusinessDayKey);
     printer.setParamInt(param::kDayOpened, 0);
     for (std::string_view name :
-         {day_counter::kReceipts, day_counter::kVoided, day_counter::kTotal})
+         {day_counter::kReceipts, day_counter::kVoided, day_counter::kTotal, day_counter::kRefunds})
         printer.setCounter(name, 0);
     for (int i = 1; i <= day_counter::kVatRates; ++i) {
         printer.setCounter(day_counter::vat(i), 0);

@@ -125,7 +125,10 @@ void setPrinterClock(Printer& printer, const DateTime& t);
 
 // The business day: DDMMYYYY of its first document, nothing when none is open.
 std::optional<std::string> businessDay(const Printer& printer);
+// Opens the day on the printer's date, unless one is open; openBusinessDayOn
+// on a given date (a day booked in the past).
 void openBusinessDay(Printer& printer);
+void openBusinessDayOn(Printer& printer, const DateTime& date);
 void closeBusinessDay(Printer& printer);
 
 // Writes a service notice into the fiscal memory for each service event that
@@ -138,10 +141,23 @@ namespace day_counter {
 constexpr std::string_view kReceipts = "day.receipts";
 constexpr std::string_view kVoided = "day.voided";
 constexpr std::string_view kTotal = "day.total";
+constexpr std::string_view kRefunds = "day.refunds"; // how many refund receipts
 constexpr int kVatRates = 5;
 std::string vat(int index);         // "day.vat1" .. "day.vat5"
 std::string receiptType(int index); // "day.type1" .. "day.type5"
 } // namespace day_counter
+
+// The daily closing (defined with the reports). bookDailyClosing keeps the
+// open business day as closing number lastClosingNumber() + 1, at
+// `closedAt`: its row for the reports, its record in the fiscal memory
+// (table 5), one closing less in parameter 26; then it closes the day. The
+// caller has checked that a day is open and that the fiscal memory has room.
+std::int64_t bookDailyClosing(Printer& printer, const DateTime& closedAt);
+
+// Fiscalization's records in the fiscal memory (tables 1 and 2, from the DKP,
+// the header lines and the VAT identifier the printer has) and in its log
+// (defined with the configuration).
+void recordFiscalization(Printer& printer, const DateTime& at);
 
 // Money in cents as "12.50" / "-0.05"; parsed from at most two decimals.
 std::string money(std::int64_t cents);

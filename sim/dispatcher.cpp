@@ -1,6 +1,7 @@
 #include "dispatcher.h"
 
 #include "cp1250.h"
+#include "printer_log.h"
 
 #include <iostream>
 
@@ -66,6 +67,11 @@ CommandResult Dispatcher::execute(std::string_view command, std::string_view arg
         printer_.setError(result.extension ? result.extension
                                            : static_cast<std::uint32_t>(result.code),
                           parvel::utf8ToCp1250(text));
+        try {
+            printer_log::recordFailure(printer_, command, result.code, text);
+        } catch (const std::exception& e) {
+            std::cerr << "tervo-sim: log: " << e.what() << '\n';
+        }
     } else if (!readsErrorReport(command, arguments)) {
         printer_.clearError();
     }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tervo::sim {
@@ -47,6 +48,10 @@ std::int64_t count(Printer& printer, int table);
 
 // Record `number` (from 1) of a table, or nothing.
 std::optional<std::vector<std::string>> record(Printer& printer, int table, std::int64_t number);
+
+// The field keys of table 1..10 in column order, as "gFTH" answers them
+// (empty for any other number). A record's values follow this order.
+const std::vector<std::string_view>& fieldKeys(int table);
 
 } // namespace fiscal_memory
 } // namespace tervo::sim

@@ -2,8 +2,10 @@
 
 #include "command_runner.h"
 #include "dispatcher.h"
+#include "history_seed.h"
 #include "options.h"
 #include "printer.h"
+#include "printer_log.h"
 #include "serial_endpoint.h"
 #include "tcp_endpoint.h"
 
@@ -19,10 +21,23 @@ using namespace tervo::sim;
 
 namespace {
 
+void seed(Printer& printer, int days) {
+    Transaction tx(printer.db());
+    const auto booked = seedHistory(printer, days);
+    tx.commit();
+    if (booked)
+        std::cerr << "tervo-sim: booked " << *booked << " business days of history\n";
+    else
+        std::cerr << "tervo-sim: the printer has a history already; --seed-days is ignored\n";
+}
+
 int serve(const Options& options) {
     std::filesystem::create_directories(options.stateDir);
     Printer printer(options.stateDir, options.withoutParams);
     printer.setReportDuration(std::chrono::milliseconds(options.reportMs));
+    if (options.seedDays > 0)
+        seed(printer, options.seedDays);
+    printer_log::record(printer, printer_log::kind::kPowerUp, "Zapnutie tlačiarne");
     Dispatcher dispatcher(printer, options.failures);
     CommandRunner runner(dispatcher, printer, std::chrono::milliseconds(options.delayMs));
 

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "command_args.h"
+#include "history_seed.h"
 
 #include <string_view>
 
@@ -9,7 +10,7 @@ namespace tervo::sim {
 const char* const kUsage =
     "usage: tervo-sim --state DIR [--listen HOST:PORT] [--serial COMn]... [--link-address A]\n"
     "                 [--fail CMD=CODE]... [--delay-ms N] [--drop-after N] [--corrupt-every N]\n"
-    "                 [--without-param N]... [--report-ms N]\n";
+    "                 [--without-param N]... [--report-ms N] [--seed-days N]\n";
 
 namespace {
 
@@ -77,6 +78,11 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& options)
             if (!n)
                 return "--report-ms wants a number";
             options.reportMs = *n;
+        } else if (arg == "--seed-days") {
+            auto n = number(value, 0, kMaxSeedDays);
+            if (!n)
+                return "--seed-days wants a number of days";
+            options.seedDays = *n;
         } else if (arg == "--without-param") {
             auto n = number(value, 1, 999);
             if (!n)

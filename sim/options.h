@@ -22,6 +22,7 @@ struct Options {
     int corruptEvery = 0; // 0: never
     std::set<int> withoutParams;
     int reportMs = 3000; // how long an asynchronous report ("pR") runs
+    int seedDays = 0;    // business days of history to book into a new printer
 };
 
 // Fills `options` from argv; on a mistake returns the message to show.

@@ -18,6 +18,10 @@
 #include "config/settings_wizard_dialog.h"
 #include "config/vat_editor_dialog.h"
 #include "fiscalmem/fiscal_summary_dialog.h"
+#include "fiscalmem/fm_jobs.h"
+#include "fiscalmem/fm_record_buffer.h"
+#include "fiscalmem/fm_viewer_dialog.h"
+#include "journal/records_page.h"
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
 #include "service/console_page.h"
@@ -200,6 +204,36 @@ bool saveEditors(QWidget* window, const QDir& out) {
     return ok;
 }
 
+// The fiscal-memory viewer as page 303 opens it: read from the printer, on the
+// daily closings alone and on all tables.
+bool saveViewers(QWidget* page, const QDir& out) {
+    auto* choice = page->findChild<QComboBox*>(QString::number(parvel::records_page::kFmTable));
+    if (choice == nullptr) {
+        return true;
+    }
+    bool ok = true;
+    const struct {
+        int comboPosition;
+        const char* name;
+    } views[] = {{5, "fm-viewer-5"}, {0, "fm-viewer-all"}};
+    for (const auto& view : views) {
+        choice->setCurrentIndex(view.comboPosition);
+        parvel::JobState& job = parvel::GetJobState();
+        job.jobCode = parvel::kFmReadJob;
+        job.quiet = 1;
+        parvel::RunJob(page);
+        if (parvel::jobSucceeded()) {
+            parvel::FmViewerDialog viewer(page, view.comboPosition > 0 ? view.comboPosition - 1 : 0,
+                                          view.comboPosition > 0);
+            ok = save(&viewer, out, QString::fromLatin1(view.name)) && ok;
+            viewer.hide();
+        }
+        parvel::fmRelease();
+    }
+    choice->setCurrentIndex(0);
+    return ok;
+}
+
 int takeScreens(const QString& folder) {
     QDir out(folder);
     if (!out.mkpath(QStringLiteral("."))) {
@@ -246,6 +280,12 @@ int takeScreens(const QString& folder) {
         ok = save(&window, out,
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;
+    }
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->objectName() == QString::number(parvel::records_page::kResource)) {
+            tabs->setCurrentIndex(i);
+            ok = saveViewers(tabs->widget(i), out) && ok;
+        }
     }
     for (const PageState& state : kPageStates) {
         for (int i = 0; i < tabs->count(); ++i) {

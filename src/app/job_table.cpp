@@ -5,6 +5,7 @@
 
 #include "config/config_jobs.h"
 #include "device/device_jobs.h"
+#include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/info_printouts.h"
 #include "service/logo_jobs.h"
 #include "service/service_jobs.h"
@@ -50,8 +51,8 @@ const JobTableRow kJobs[] = {
     {30, fiscalizeJob},                       // fiscalize ("sFM")
     {31, writeSetJob},                        // write the whole configuration set
     {32, openDrawerJob, Arg::Text, "2"},      // open cash drawer 2 ("oD")
-    {33, nullptr},                            // save the log and all parameters ("gNLR", "gP")
-    {34, nullptr, Arg::ParentWindow},         // fiscal-memory table download
+    {33, logSaveJob},                         // save the log and all parameters ("gNLR", "gP")
+    {34, fmReadJob, Arg::ParentWindow},       // fiscal-memory table download
     {35, resetDisplayJob},                    // reset the display ("dTA")
     {36, readSetForWizardJob},                // read the configuration set for the wizard
     {37, nullptr, Arg::Text, "1"},            // text journal download
@@ -63,7 +64,7 @@ const JobTableRow kJobs[] = {
     {43, nullptr, Arg::JournalBlock, "cJ", "2"}, // erase the binary journal
     {44, programLogosJob},                    // activate logo bitmaps ("sAB")
     {45, nullptr},                            // erase the printer's log ("rIR")
-    {46, nullptr},                            // fiscal-memory download to files
+    {46, fmSaveJob},                          // fiscal-memory download to files
     {47, journalSpaceJob},                    // read four device parameters ("gP")
     {48, closingInfoJob},                     // closing information ("gDT", "gP")
     {49, vatSummarySwitchJob},                // write one device parameter ("sP")

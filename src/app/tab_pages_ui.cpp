@@ -4,6 +4,7 @@
 #include "device/closings_page.h"
 #include "device/general_page.h"
 #include "device/status_page.h"
+#include "journal/records_page.h"
 #include "service/console_page.h"
 #include "service/logo_page.h"
 
@@ -22,7 +23,7 @@ const std::array<TabPageRow, 7> kPages{{
     {305, "Vlastnosti", 1, true, &createStatusPage},
     {304, "Logá", 5, true, &createLogoPage},
     {302, "Uzávierky", 2, true, &createClosingsPage},
-    {303, "Záznamy a žurnály", 3, false, &createPlaceholderPage},
+    {303, "Záznamy a žurnály", 3, true, &createRecordsPage},
     {306, "Konzola", 6, true, &createConsolePage},
 }};
 

@@ -126,6 +126,9 @@ int RunJob(WindowHandle window) {
 
     LockJobState();
     state.progress = 0.0;
+    // A job that sends nothing must not report the outcome of the one before.
+    state.resultCode = 0;
+    state.errorText[0] = '\0';
     UnlockJobState();
 
     // Lives in this frame: RunJob returns only after the worker has ended.

@@ -5,6 +5,7 @@
 #include "link/messages.h"
 #include "link/progress_dialog.h"
 #include "link/ui_call.h"
+#include "link/window_controls_ui.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -63,6 +64,7 @@ void installUiHooks() {
     setUiCallHook(callOnUiThread);
     setMessagePresenter(showMessageBox);
     setJobDialogHooks({runProgressDialog, waitServingEvents});
+    installWindowControlReaders();
 }
 
 } // namespace parvel

@@ -123,6 +123,18 @@ TEST_F(JobEngineTest, SteppedJobStopsAtUnusableSettingsAndDoesNotCountAsDone) {
     EXPECT_TRUE(jobSucceeded());
 }
 
+// A job that sends nothing (a save from the buffer, a console syntax error)
+// must not inherit the failure of the job before it.
+TEST_F(JobEngineTest, AJobStartsWithoutThePreviousJobsError) {
+    printer_.on("x", {55});
+    run(failingJob);
+    ASSERT_NE(state().resultCode, 0);
+    run([](void*) { finishJob(); });
+    EXPECT_EQ(state().resultCode, 0);
+    EXPECT_STREQ(state().errorText, "");
+    EXPECT_TRUE(jobSucceeded());
+}
+
 TEST_F(JobEngineTest, JournalJobsGetTheirArgumentBlock) {
     static std::string seen[4];
     static int index = 0;

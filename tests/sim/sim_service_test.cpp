@@ -170,9 +170,8 @@ TEST_F(SimServiceEvents, FiscalMemoryEventCountsClosingsAndCannotBeReset) {
 }
 
 TEST_F(SimServiceEvents, ResetArgumentsOutsideTheEventsAreRefused) {
-    EXPECT_EQ(run("rIR", "-1\t0").code, 2); // the log erase is another command's
-    EXPECT_EQ(param(27), "0x00000A03");
-    for (const std::string bad : {"0\t0", "4\t0", "1\t-5", "1\tx", "1", "1\t0\t0"})
+    for (const std::string bad :
+         {"0\t0", "4\t0", "1\t-5", "1\tx", "1", "1\t0\t0", "-1\t1", "-2\t0"})
         EXPECT_EQ(run("rIR", bad).code, 2) << bad;
     EXPECT_EQ(run("aIR", "").code, 2);
     EXPECT_EQ(run("SIMEVENT", "1\tx").code, 2);

@@ -1,0 +1,101 @@
+// A full read of the ten fiscal-memory tables (job 34 through RunJob,
+// tervocomm and tervo-sim over loopback) from a printer seeded with 1800 days,
+// as records per second, beside bare library round trips of "gFTR" on the
+// same printer, the two taking turns.
+
+#include "fiscalmem/fm_jobs.h"
+#include "fiscalmem/fm_record_buffer.h"
+#include "link/job_engine.h"
+#include "sim_process.h"
+#include "store/settings_store.h"
+
+#include <tervocomm.h>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSeedDays = 1800;
+parvel::test::SimProcess* gSim = nullptr;
+char gAnswer[16384];
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Seconds per round trip of `count` bare "gFTR" requests of the closings.
+double bareRoundTrip(int count) {
+    TervoLink* link = tervo_open_ethernet(gSim->tcpAddress().c_str());
+    if (link == nullptr)
+        return 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const std::string argument = "5\t" + std::to_string(1 + i % kSeedDays);
+        tervo_send_command(link, "gFTR", argument.c_str());
+        tervo_read_response(link, gAnswer, sizeof gAnswer);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    tervo_close(link);
+    return seconds / count;
+}
+
+void BM_FullReadBesideBareRoundTrips(benchmark::State& state) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("parvel-fm-read-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    parvel::settings::setStoreFolder(folder);
+    parvel::settings::setConnectionType(2);
+    parvel::settings::setNetworkAddress(gSim->tcpAddress().c_str());
+
+    std::vector<double> perRecord, bare;
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        parvel::GetJobState().jobCode = parvel::kFmReadJob;
+        parvel::RunJob(nullptr);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!parvel::jobSucceeded()) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+        records = 0;
+        for (const char* key : {"FP_FMTI_PRINTER_ID", "FP_FMTI_HDR", "FP_FMTI_RESET", "FP_FMTI_VAT",
+                                "FP_FMTI_Z_REPORT"})
+            records += parvel::fmRecordCount(key);
+        parvel::fmRelease();
+        perRecord.push_back(seconds / static_cast<double>(records));
+        bare.push_back(bareRoundTrip(static_cast<int>(records)));
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["records_per_s"] = median(perRecord) > 0 ? 1 / median(perRecord) : 0;
+    state.counters["bare_per_s"] = median(bare) > 0 ? 1 / median(bare) : 0;
+    state.counters["ratio"] = median(bare) > 0 ? median(perRecord) / median(bare) : 0;
+    parvel::settings::setStoreFolder({});
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FullReadBesideBareRoundTrips)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    parvel::test::SimProcess sim;
+    sim.start({"--seed-days", std::to_string(kSeedDays)});
+    gSim = &sim;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
