@@ -155,10 +155,13 @@ void Decoder::clear() {
 // (once per byte, as far as needed), and since the register runs linearly,
 // the check of the stretch follows from the registers at its two ends.
 std::uint16_t Decoder::frameCrc(std::size_t from, std::size_t to) {
-    if (to - from <= kDirectCheck)
+    if (to - from <= kDirectCheck) {
+        checked_ += to - from;
         return crc16(bytes(buffer_, from), to - from);
+    }
     if (crcAt_.size() <= to) {
         std::size_t at = crcAt_.size();
+        checked_ += to + 1 - at;
         crcAt_.resize(to + 1);
         for (std::uint16_t crc = crcAt_[at - 1]; at <= to; ++at) {
             crc = crcStep(crc, static_cast<std::uint8_t>(buffer_[at - 1]));

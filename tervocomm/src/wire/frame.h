@@ -73,6 +73,10 @@ public:
     // Gives up the pending frame (its sender stalled): its start mark counts
     // as noise and the search goes on from the byte after it.
     void dropPending();
+    // Bytes run through the frame check so far: what keeps the decoder's cost
+    // linear is that this grows with the bytes fed, not with the start marks
+    // found among them.
+    std::uint64_t checkedBytes() const { return checked_; }
 
 private:
     std::uint16_t frameCrc(std::size_t from, std::size_t to);
@@ -85,6 +89,7 @@ private:
     std::size_t pos_ = 0;       // bytes before pos_ are consumed
     std::uint64_t dropped_ = 0; // bytes removed from the front of buffer_
     std::size_t pending_ = 0;
+    std::uint64_t checked_ = 0;
 };
 
 // COMMAND payload: name, NUL, arguments.
