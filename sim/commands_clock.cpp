@@ -11,7 +11,7 @@ namespace tervo::sim {
 
 namespace {
 
-constexpr std::uint32_t kDateBeforeLastClosing = 0x00000201;
+constexpr std::uint32_t kDateBeforeLastClosing = 0x00000210;
 
 CommandResult getDateTime(Printer& printer, const CommandArgs& args) {
     settleReport(printer);

@@ -188,7 +188,7 @@ TEST_F(SimClosings, ClockCannotBeSetBeforeTheLastClosing) {
 
     const Reply before = run("sD", "150320301159");
     EXPECT_EQ(before.code, 2);
-    EXPECT_EQ(param(27), "0x00000201");
+    EXPECT_EQ(param(27), "0x00000210");
     EXPECT_EQ(param(17), utf8ToCp1250("Dátum a čas sú skoršie ako posledná denná uzávierka"));
     EXPECT_EQ(answer("gDT", "4").substr(2, 12), "150320301200"); // the clock is as it was
     // The closing's own minute, and anything after it, may be set.
