@@ -476,5 +476,16 @@ TEST_F(TvcDialogTest, ImportRefusesWhatIsNoFileAndStopsAtAFaultyLine) {
     EXPECT_DOUBLE_EQ(set().vatRate[0], 7.0);
 }
 
+TEST_F(TvcDialogTest, ImportAppliesNothingFromAFileBeyondTheLimit) {
+    const QString huge = dir.filePath("huge.tvc");
+    {
+        std::ofstream out(huge.toStdString(), std::ios::binary);
+        out << "VAT_RATE_1=7\r\n" << std::string(kTvcFileLimit, '#') << "\r\n";
+    }
+    dialogs.answerOpen(huge);
+    EXPECT_EQ(importConfiguration(nullptr), 3024);
+    EXPECT_DOUBLE_EQ(set().vatRate[0], 100.0);
+}
+
 } // namespace
 } // namespace parvel
