@@ -3,6 +3,7 @@
 #include "command_args.h"
 #include "cp1250.h"
 #include "journals.h"
+#include "logo_memory.h"
 #include "param_catalogue.h"
 #include "receipt_texts.h"
 
@@ -18,6 +19,7 @@ constexpr std::string_view kBusinessDayKey = "business_day";
 constexpr std::string_view kPaperUsed = "paper.used";
 // Set from a document's first printed line to its end.
 constexpr std::string_view kDocumentOnPaper = "paper.document";
+constexpr int kHeaderBitmap = 28;
 
 bool isDocument(int state) {
     return state >= printer_state::kFiscalReceipt && state <= printer_state::kNonFiscal;
@@ -105,12 +107,26 @@ void printTextLines(Printer& printer, const std::vector<std::string>& lines) {
     }
 }
 
+// The header logo that parameter 28 selects, as a marker line in place of
+// its picture (DIR/logoN.pbm); nothing for 0 or an empty slot.
+void printHeaderLogo(Printer& printer) {
+    const std::int64_t slot = printer.paramInt(kHeaderBitmap);
+    if (slot < 1 || slot > logo_memory::kSlots)
+        return;
+    const auto logo = logo_memory::programmedHead(printer, static_cast<int>(slot));
+    if (!logo)
+        return;
+    printWrapped(printer, "[LOGO " + std::to_string(slot) + " " + std::to_string(logo->width) +
+                              "x" + std::to_string(logo->height) + "]");
+}
+
 // Every document, whatever command group makes it, starts on paper with the
-// header lines and ends with the trailer lines.
+// header logo and the header lines and ends with the trailer lines.
 void startDocumentOnPaper(Printer& printer) {
     if (printer.stored(kDocumentOnPaper))
         return;
     printer.store(kDocumentOnPaper, "1");
+    printHeaderLogo(printer);
     printTextLines(printer, receipt_texts::headerLines(printer));
 }
 

@@ -51,7 +51,7 @@ constexpr std::array kCatalogue = {
     num(24, "CurrSymbolPosition", RW, 0, 1, "1"),
     num(26, "RemainingFiscalMemory", RO, 0, kBig, "1800"),
     text(27, "ErrorExtension", RO, 10, "0x00000000"),
-    num(28, "HeaderBitmap", RW, 0, 1, "0"),
+    num(28, "HeaderBitmap", RW, 0, 8, "0"),
     num(29, "TrailerBitmap", RW, 0, 1, "0"),
     num(30, "BitmapMemoryFreeSpace", RO, 0, kBig, "32768"),
     num(31, "BitmapMemorySize", RO, 0, kBig, "32768"),

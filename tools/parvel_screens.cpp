@@ -12,7 +12,11 @@
 #include "app/main_window.h"
 #include "app/news_box.h"
 #include "app/slovak_locale_ui.h"
+#include "config/config_layouts.h"
 #include "config/configuration_set.h"
+#include "config/line_editor_dialog.h"
+#include "config/settings_wizard_dialog.h"
+#include "config/vat_editor_dialog.h"
 #include "fiscalmem/fiscal_summary_dialog.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
@@ -52,7 +56,7 @@ struct ReadButton {
     int button;
 };
 constexpr ReadButton kReadButtons[] = {{301, 1087}, {305, 1083}, {302, 1125},
-                                       {300, 1114}, {300, 1116}};
+                                       {300, 1114}, {300, 1116}, {304, 1145}};
 
 void readFromPrinter(QWidget* page) {
     for (const ReadButton& read : kReadButtons) {
@@ -136,6 +140,68 @@ bool save(QWidget* window, const QDir& out, const QString& name) {
     }
     std::printf("%s\n", file.toLocal8Bit().constData());
     return true;
+}
+
+// Runs `code` on the set in the job data; false when it did not reach the printer.
+bool runJob(QWidget* window, int code) {
+    parvel::JobState& job = parvel::GetJobState();
+    job.jobCode = code;
+    job.quiet = 1;
+    parvel::RunJob(window);
+    if (!parvel::jobSucceeded()) {
+        std::fprintf(stderr, "parvel-screens: job %d did not reach the printer\n", code);
+        return false;
+    }
+    return true;
+}
+
+// The settings wizard with what the printer holds, and the line and VAT
+// editors, offline (as the wizard opens them) and online.
+bool saveEditors(QWidget* window, const QDir& out) {
+    using namespace parvel;
+    bool ok = true;
+    WizardStartDialog start(window);
+    ok = save(&start, out, QStringLiteral("wizard-start")) && ok;
+    start.hide();
+    auto& set = jobDataAs<ConfigurationSet>(jobState());
+    resetToNewSet(set);
+    if (!runJob(window, 36))
+        return false;
+    WizardEditorDialog editor(window);
+    ok = save(&editor, out, QStringLiteral("wizard-editor")) && ok;
+    editor.hide();
+
+    std::vector<std::string> lines;
+    for (int i = 0; i < 9; ++i)
+        lines.emplace_back(fieldView(set.headerLine[i]));
+    std::vector<VatItem> rates;
+    for (int i = 0; i < 7; ++i)
+        rates.push_back({set.vatRate[i], set.vatFlag[i]});
+    LineEditorDialog offlineLines(window, TextLogo::Header, true, lines);
+    ok = save(&offlineLines, out, QStringLiteral("line-editor-offline")) && ok;
+    offlineLines.hide();
+    VatEditorDialog offlineRates(window, true, rates);
+    ok = save(&offlineRates, out, QStringLiteral("vat-editor-offline")) && ok;
+    offlineRates.hide();
+
+    if (!runJob(window, 21))
+        return false;
+    const auto& list = jobDataAs<LineList>(jobState());
+    lines.clear();
+    for (int i = 0; i < list.lineCount && i < kMaxTextLines; ++i)
+        lines.emplace_back(fieldView(list.line[i]));
+    LineEditorDialog onlineLines(window, TextLogo::Trailer, false, lines);
+    ok = save(&onlineLines, out, QStringLiteral("line-editor-online")) && ok;
+    onlineLines.hide();
+    if (!runJob(window, 27))
+        return false;
+    rates.clear();
+    for (int i = 0; i < set.vatCount && i < kMaxVatRates; ++i)
+        rates.push_back({set.vatRate[i], set.vatFlag[i]});
+    VatEditorDialog onlineRates(window, false, rates);
+    ok = save(&onlineRates, out, QStringLiteral("vat-editor-online")) && ok;
+    onlineRates.hide();
+    return ok;
 }
 
 // The fiscal-memory viewer as page 303 opens it: read from the printer, on the
@@ -272,6 +338,7 @@ int takeScreens(const QString& folder) {
         std::fprintf(stderr, "parvel-screens: the printer's configuration could not be read\n");
         ok = false;
     }
+    ok = saveEditors(&window, out) && ok;
     parvel::ServiceEventsDialog events(&window);
     ok = save(&events, out, QStringLiteral("service-events-empty")) && ok;
     chooseServiceEvent(events, 1);

@@ -8,6 +8,7 @@
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/info_printouts.h"
 #include "journal/journal_jobs.h"
+#include "service/logo_jobs.h"
 #include "service/service_jobs.h"
 
 
@@ -40,7 +41,7 @@ const JobTableRow kJobs[] = {
     {19, writeLinesJob, Arg::Text, "sTL"},    // write the trailer lines
     {20, readLinesJob, Arg::Text, "18"},      // read the header lines ("gP" 18, "gHL")
     {21, readLinesJob, Arg::Text, "19"},      // read the trailer lines ("gP" 19, "gTL")
-    {22, nullptr},                            // load a logo bitmap ("sB")
+    {22, writeLogoJob},                       // load a logo bitmap ("sB")
     {23, dailyReportJob, Arg::Text, "pXR"},   // overview closing, X report
     {24, dailyReportJob, Arg::Text, "pZR"},   // Z report
     {25, periodicReportJob, Arg::Text, "2"},  // closing report by date ("pR", "oP")
@@ -62,7 +63,7 @@ const JobTableRow kJobs[] = {
     {41, journalCardJob, Arg::JournalBlock, "eJ", "2"}, // save the binary journal to the card
     {42, journalCardJob, Arg::JournalBlock, "cJ", "1"}, // erase the text journal
     {43, journalCardJob, Arg::JournalBlock, "cJ", "2"}, // erase the binary journal
-    {44, nullptr},                            // activate logo bitmaps ("sAB")
+    {44, programLogosJob},                    // activate logo bitmaps ("sAB")
     {45, logEraseJob},                        // erase the printer's log ("rIR")
     {46, fmSaveJob},                          // fiscal-memory download to files
     {47, journalSpaceJob},                    // read four device parameters ("gP")
@@ -77,7 +78,7 @@ const JobTableRow kJobs[] = {
     {56, serviceEventPrintJob, Arg::Text, "2"}, // service-event printout, event 2
     {57, serviceEventPrintJob, Arg::Text, "3"}, // service-event printout, event 3
     {58, documentLinesJob},                   // lines of one journal document ("gJL")
-    {59, nullptr, Arg::ParentWindow},         // header logo and test document
+    {59, logoTestPrintJob, Arg::ParentWindow}, // header logo and test document
     {64, identityPrintoutJob},                // print the device information
 };
 

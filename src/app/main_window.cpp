@@ -4,6 +4,7 @@
 #include "app/news_box.h"
 #include "app/tab_pages_ui.h"
 #include "app/window_helpers_ui.h"
+#include "config/settings_wizard_dialog.h"
 #include "cp1250.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
@@ -48,6 +49,7 @@ void MainWindow::buildMenu() {
     QMenu* main = menuBar->addMenu(QStringLiteral("&Menu"));
     item(main, "&Nastavenie pripojenia", kCmdConnection);
     item(main, "Zmena &hesla", kCmdChangePassword);
+    item(main, "Nastavenia &Tervo-u", kCmdSettingsWizard);
     main->addSeparator();
     item(main, "&Koniec", kCmdExit);
     QMenu* reset = menuBar->addMenu(QStringLiteral("Reset"));
@@ -131,6 +133,9 @@ void MainWindow::runCommand(int id) {
         break;
     case kCmdChangePassword:
         changePassword(this);
+        break;
+    case kCmdSettingsWizard:
+        runSettingsWizard(this);
         break;
     case kCmdExit:
         done(0);

@@ -16,6 +16,7 @@ constexpr int kTabControl = 1000;
 constexpr int kMenu = 500;
 
 constexpr int kCmdPrinterReset = 501;
+constexpr int kCmdSettingsWizard = 502;
 constexpr int kCmdDisplayReset = 503;
 constexpr int kCmdChangePassword = 504;
 constexpr int kCmdConnection = 505;

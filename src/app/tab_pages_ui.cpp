@@ -6,6 +6,7 @@
 #include "device/status_page.h"
 #include "journal/records_page.h"
 #include "service/console_page.h"
+#include "service/logo_page.h"
 
 #include <QWidget>
 
@@ -20,7 +21,7 @@ const std::array<TabPageRow, 7> kPages{{
     {301, "Všeobecné nastavenia", 0, true, &createGeneralPage},
     {300, "Fiskálne nastavenia", 4, true, &createFiscalSettingsPage},
     {305, "Vlastnosti", 1, true, &createStatusPage},
-    {304, "Logá", 5, false, &createPlaceholderPage},
+    {304, "Logá", 5, true, &createLogoPage},
     {302, "Uzávierky", 2, true, &createClosingsPage},
     {303, "Záznamy a žurnály", 3, true, &createRecordsPage},
     {306, "Konzola", 6, true, &createConsolePage},

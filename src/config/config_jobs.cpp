@@ -341,11 +341,10 @@ void writeSetJob(void*) {
 
 void readSetForWizardJob(void*) {
     auto& set = jobDataAs<ConfigurationSet>(jobState());
-    // The service text is the caller's, to be appended to.
-    const std::size_t infoAt = offsetof(ConfigurationSet, serviceInfo);
-    std::memset(&set, 0, infoAt);
-    std::memset(reinterpret_cast<char*>(&set) + infoAt + kServiceInfoSize, 0,
-                sizeof set - infoAt - kServiceInfoSize);
+    // The wizard has filled the new-set defaults: what the printer does not
+    // have (rates and lines beyond its counts) keeps them. The service text is
+    // the caller's, to be appended to. A failed read shows nothing: the wizard
+    // ends then.
     set.serviceInfo[kServiceInfoSize - 1] = '\0';
     setProgress(0.0);
     if (runStep("+++") && readCountsAndItems(set, {5.0, 10.0, 15.0}) && readWizardTail(set))

@@ -2,6 +2,7 @@
 
 #include "config/config_layouts.h"
 #include "config/configuration_set.h"
+#include "config/vat_editor_dialog.h"
 #include "cp1250.h"
 #include "device/device_job_data.h"
 #include "device/device_ui.h"
@@ -78,11 +79,10 @@ FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
     grid->addLayout(right, 0, 1, 3, 1);
     grid->setRowStretch(2, 1);
 
-    // The VAT editor comes with its own dialog.
-    findChild<QPushButton*>(QString::number(kVatRates))->setEnabled(false);
     auto connectButton = [this](int id, auto slot) {
         connect(findChild<QPushButton*>(QString::number(id)), &QPushButton::clicked, this, slot);
     };
+    connectButton(kVatRates, [this] { openVatEditor(this, false); });
     connectButton(kVatSummaryOn, [this] { switchVatSummary(true); });
     connectButton(kVatSummaryOff, [this] { switchVatSummary(false); });
     connectButton(kShowSummary, [this] { showSummary(); });

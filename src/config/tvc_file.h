@@ -35,4 +35,7 @@ int readTvc(std::istream& in, ConfigurationSet& set);
 // skipped whole.
 constexpr std::size_t kTvcLineLimit = 16432;
 
+// The largest file an import reads: far above anything the set can hold.
+constexpr std::size_t kTvcFileLimit = 4 * 1024 * 1024;
+
 } // namespace parvel

@@ -6,12 +6,12 @@
 #include "link/file_dialogs_ui.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
+#include "link/regular_file.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -72,15 +72,19 @@ int importConfiguration(QWidget* owner) {
     const auto path = fileDialogs().openFile(owner, tvcRequest("Načítať konfiguráciu"));
     if (!path)
         return 0;
+    // Read whole first, and only from a regular file: a FIFO picked through
+    // "All Files" is refused rather than waited on, and nothing is applied
+    // from a file that is cut short by the limit.
+    const FileRead file = readRegularFile(localPath(*path), kTvcFileLimit);
     int code = 0;
-    std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(localPath(*path), error))
-        in.open(localPath(*path), std::ios::binary);
-    if (!in.is_open())
+    if (file.status != FileReadStatus::Ok) {
         code = kTvcCannotOpen;
-    else
+    } else if (!file.complete) {
+        code = kTvcReadFailed;
+    } else {
+        std::istringstream in(file.bytes);
         code = readTvc(in, jobDataAs<ConfigurationSet>(jobState()));
+    }
     if (code != 0)
         ShowMessage(owner, cpText("Chyba"), cpText("Chyba pri načítavaní konfiguračného súboru"),
                     code, kMbIconWarning);

@@ -234,10 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, MenuHasEveryCommand) {
     MainWindow window(false);
-    for (int id : {501, 503, 504, 505, 506, 507, 508}) {
+    for (int id : {501, 502, 503, 504, 505, 506, 507, 508}) {
         EXPECT_NE(menuCommand(&window, id), nullptr) << id;
     }
-    EXPECT_EQ(menuCommand(&window, 502), nullptr) << "no wizard in this version";
     EXPECT_EQ(menuCommand(&window, 505)->text(), QStringLiteral("&Nastavenie pripojenia"));
     EXPECT_EQ(menuCommand(&window, 501)->text(), QStringLiteral("Reset &tlačiarne"));
 }

@@ -236,6 +236,26 @@ TEST_F(ConfigJobTest, WizardReadDescribesTheDeviceInTheServiceText) {
                            "Iné záznamy: \r\n"));
 }
 
+// The wizard fills the new-set defaults before it reads the printer; what the
+// printer does not have (rates and lines beyond its counts) keeps them, so a
+// file saved from the wizard carries unused rates, not 0.00 % "Normálna".
+TEST_F(ConfigJobTest, WizardReadKeepsTheDefaultsBeyondThePrintersCounts) {
+    configure(2, 1, 0);
+    printer.on("gVE", "1", {0, "1\t1\t20.00"});
+    printer.on("gVE", "2", {0, "2\t2\t0.00"});
+    printer.on("gHL", "1", {0, "1\tHLAVA"});
+    resetToNewSet(set());
+    run(36);
+    ASSERT_TRUE(jobSucceeded());
+    EXPECT_EQ(set().vatCount, 2);
+    EXPECT_DOUBLE_EQ(set().vatRate[0], 20.0);
+    EXPECT_EQ(set().vatFlag[1], 1);
+    EXPECT_DOUBLE_EQ(set().vatRate[2], 100.0);
+    EXPECT_EQ(set().vatFlag[29], 3);
+    EXPECT_EQ(fieldView(set().headerLine[0]), "HLAVA");
+    EXPECT_EQ(fieldView(set().headerLine[1]), "");
+}
+
 TEST_F(ConfigJobTest, JobsThatOpenALinkFailOnUnusableSettingsAndShowNothingStale) {
     settings::setConnectionType(-1);
     for (int job : {13, 14, 15, 16, 18, 20, 27, 28, 29, 30, 31, 36, 39}) {

@@ -3,6 +3,7 @@
 // must be staged, and with real files. Everything runs under a Slovak locale,
 // whose decimal separator is a comma (config_widget_main.cpp).
 
+#include "config_widget_support.h"
 #include "job_test_support.h"
 
 #include "config/config_layouts.h"
@@ -47,33 +48,17 @@
 namespace parvel {
 namespace {
 
+using test::click;
+using test::child;
+using test::cp;
 using test::FakePrinter;
+using test::readAll;
+using test::sendDirect;
 using test::JobHarness;
 using test::ScriptedFileDialogs;
 using test::SimProcess;
 namespace page_ids = fiscal_settings_page;
 namespace summary_ids = fiscal_summary_dialog;
-
-template <class W = QWidget> W* child(QWidget* parent, int id) {
-    W* widget = parent->findChild<W*>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
-
-void click(QWidget* parent, int id) {
-    auto* button = child<QAbstractButton>(parent, id);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-std::string cp(const char* utf8) {
-    return utf8ToCp1250(utf8);
-}
-
-std::string readAll(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Acts on the modal dialog named `name` whenever one is up, and remembers
 // that it was.
@@ -106,24 +91,6 @@ std::unique_ptr<ModalWatcher> answerSummary(int button) {
     return std::make_unique<ModalWatcher>("402", [button](QWidget* dialog) {
         QTimer::singleShot(0, dialog, [dialog, button] { click(dialog, button); });
     });
-}
-
-// Sends raw commands to the printer at `address`; the answer of the last one.
-std::string sendDirect(const std::string& address,
-                       const std::vector<std::pair<const char*, std::string>>& commands) {
-    TervoLink* link = tervo_open_ethernet(address.c_str());
-    if (link == nullptr)
-        return "no link";
-    char answer[TERVO_MAX_RESPONSE + 1] = {};
-    for (const auto& [command, arguments] : commands) {
-        if (tervo_send_command(link, command, arguments.c_str()) != 0) {
-            tervo_close(link);
-            return std::string(command) + " refused";
-        }
-        tervo_read_response(link, answer, sizeof answer);
-    }
-    tervo_close(link);
-    return answer;
 }
 
 class SimPageTest : public ::testing::Test {
@@ -179,14 +146,13 @@ TEST_F(SimPageTest, PageWritesAndReadsBothIdentifiers) {
     EXPECT_EQ(sim->executedCount("sU"), 1);
 }
 
-TEST_F(SimPageTest, VatSummaryPrintingIsSwitchedAndTheLaterEditorsWait) {
+TEST_F(SimPageTest, VatSummaryPrintingIsSwitched) {
     startSim();
     FiscalSettingsPage page;
     click(&page, page_ids::kVatSummaryOff);
     EXPECT_EQ(direct({{"gP", "34"}}), "34\t0");
     click(&page, page_ids::kVatSummaryOn);
     EXPECT_EQ(direct({{"gP", "34"}}), "34\t1");
-    EXPECT_FALSE(child<QPushButton>(&page, page_ids::kVatRates)->isEnabled());
 }
 
 TEST_F(SimPageTest, UdalostiOpensTheServiceEvents) {
@@ -508,6 +474,17 @@ TEST_F(TvcDialogTest, ImportRefusesWhatIsNoFileAndStopsAtAFaultyLine) {
     // A cancelled dialog changes nothing and is no error.
     EXPECT_EQ(importConfiguration(nullptr), 0);
     EXPECT_DOUBLE_EQ(set().vatRate[0], 7.0);
+}
+
+TEST_F(TvcDialogTest, ImportAppliesNothingFromAFileBeyondTheLimit) {
+    const QString huge = dir.filePath("huge.tvc");
+    {
+        std::ofstream out(huge.toStdString(), std::ios::binary);
+        out << "VAT_RATE_1=7\r\n" << std::string(kTvcFileLimit, '#') << "\r\n";
+    }
+    dialogs.answerOpen(huge);
+    EXPECT_EQ(importConfiguration(nullptr), 3024);
+    EXPECT_DOUBLE_EQ(set().vatRate[0], 100.0);
 }
 
 } // namespace

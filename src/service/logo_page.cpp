@@ -1,0 +1,214 @@
+#include "service/logo_page.h"
+
+#include "config/config_layouts.h"
+#include "config/line_editor_dialog.h"
+#include "cp1250.h"
+#include "device/device_job_data.h"
+#include "device/device_ui.h"
+#include "link/file_dialogs_ui.h"
+#include "link/job_engine.h"
+#include "link/messages.h"
+#include "service/logo_bitmap_ui.h"
+#include "service/logo_jobs.h"
+#include "service/logo_rows.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace parvel {
+
+using namespace logo_page;
+
+namespace {
+
+enum Job {
+    kMemoryJob = 17,
+    kWriteLogoJob = 22,
+    kProgramJob = 44,
+    kTestPrintJob = 59,
+};
+
+bool runJob(QWidget* page, int job) {
+    GetJobState().jobCode = job;
+    RunJob(page);
+    return jobSucceeded();
+}
+
+void bitmapError(QWidget* page, const char* text, int code) {
+    ShowMessage(page, cpText("Chyba"), cpText(text), code, kMbIconWarning);
+}
+
+int selectedSlotOf(WindowHandle page) {
+    const auto* logoPage = qobject_cast<const LogoPage*>(static_cast<QWidget*>(page));
+    return logoPage != nullptr ? logoPage->selectedSlot() : -1;
+}
+
+} // namespace
+
+LogoPage::LogoPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QString::number(kResource));
+    setLogoSlotQuery(&selectedSlotOf);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(buildMemory(), 0, 0);
+    layout->addWidget(buildLogos(), 1, 0);
+    layout->addWidget(buildTextLogos(), 0, 1, 2, 1, Qt::AlignTop);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(0, 1);
+}
+
+QWidget* LogoPage::buildMemory() {
+    auto* group =
+        new QGroupBox(QString::fromUtf8(" Grafické logá - informácie o pamäti "), this);
+    auto* grid = new QGridLayout(group);
+    const std::pair<int, const char*> figures[3] = {
+        {kFreeMemory, "Voľné [ B ]"}, {kTotalMemory, "Celkovo [ B ]"}, {kMaxWidth, "Max. šírka [px]"}};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(figures[i].second), group), 0, i);
+        figures_[static_cast<std::size_t>(i)] = withId(new QLineEdit(group), figures[i].first);
+        figures_[static_cast<std::size_t>(i)]->setReadOnly(true);
+        grid->addWidget(figures_[static_cast<std::size_t>(i)], 1, i);
+    }
+    auto* read = withId(new QPushButton(QString::fromUtf8("Získať info z Tervo"), group),
+                        kReadMemory);
+    connect(read, &QPushButton::clicked, this, &LogoPage::readMemoryPressed);
+    grid->addWidget(read, 1, 3);
+    return group;
+}
+
+QWidget* LogoPage::buildLogos() {
+    auto* group = new QGroupBox(QString::fromUtf8(" Grafické logá "), this);
+    auto* layout = new QHBoxLayout(group);
+    slots_ = withId(new QComboBox(group), kSlotList);
+    for (int n = 1; n <= kLogoSlots; ++n)
+        slots_->addItem(QStringLiteral("Logo %1").arg(n));
+    slots_->setCurrentIndex(0);
+    slots_->installEventFilter(this);
+    layout->addWidget(slots_);
+    const std::pair<int, const char*> buttons[3] = {{kWriteLogo, "Zapísať logo"},
+                                                    {kProgramLogos, "Naprogramovať logá"},
+                                                    {kTestPrint, "Vytlačiť logo"}};
+    void (LogoPage::*actions[3])() = {&LogoPage::writeLogo, &LogoPage::programLogos,
+                                      &LogoPage::testPrint};
+    for (int i = 0; i < 3; ++i) {
+        auto* button =
+            withId(new QPushButton(QString::fromUtf8(buttons[i].second), group), buttons[i].first);
+        connect(button, &QPushButton::clicked, this, actions[i]);
+        layout->addWidget(button);
+    }
+    return group;
+}
+
+QWidget* LogoPage::buildTextLogos() {
+    auto* group =
+        new QGroupBox(QString::fromUtf8(" Úprava horného a dolného textového loga"), this);
+    auto* layout = new QVBoxLayout(group);
+    auto* header =
+        withId(new QPushButton(QString::fromUtf8("Horné textové logo"), group), kHeaderLines);
+    auto* trailer =
+        withId(new QPushButton(QString::fromUtf8("Dolné textové logo"), group), kTrailerLines);
+    connect(header, &QPushButton::clicked, this,
+            [this] { openLineEditor(this, TextLogo::Header, false); });
+    connect(trailer, &QPushButton::clicked, this,
+            [this] { openLineEditor(this, TextLogo::Trailer, false); });
+    layout->addWidget(header);
+    layout->addWidget(trailer);
+    return group;
+}
+
+int LogoPage::selectedSlot() const {
+    return slots_->currentIndex();
+}
+
+bool LogoPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == slots_ && event->type() == QEvent::FocusOut && slots_->currentIndex() < 0)
+        slots_->setCurrentIndex(0);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool LogoPage::readMemory() {
+    if (!runJob(this, kMemoryJob))
+        return false;
+    const auto& memory = jobDataAs<BitmapMemoryData>(jobState());
+    figures_[0]->setText(fromCp(fieldView(memory.freeSpace)));
+    figures_[1]->setText(fromCp(fieldView(memory.size)));
+    figures_[2]->setText(fromCp(fieldView(memory.width)));
+    return true;
+}
+
+void LogoPage::readMemoryPressed() {
+    readMemory();
+}
+
+void LogoPage::writeLogo() {
+    if (!readMemory())
+        return;
+    const long long maxWidth =
+        leadingInteger(fieldView(jobDataAs<BitmapMemoryData>(jobState()).width));
+    if (maxWidth < 0 || maxWidth > kMaxLogoWidthFigure) {
+        bitmapError(this, "Vznikla chyba pri získavaní dát zo zariadenia", kBadMaxWidth);
+        return;
+    }
+    const auto path = fileDialogs().openFile(
+        this, {QString::fromUtf8("Zapísať logo"),
+               {QStringLiteral("BMP pictures (*.bmp)"), QStringLiteral("All Files (*)")},
+               QStringLiteral("bmp"),
+               {}});
+    if (!path)
+        return;
+    const LoadedLogo loaded = loadLogoBitmap(*path, static_cast<int>(maxWidth));
+    switch (loaded.code) {
+    case 0:
+        break;
+    case logo_bitmap::kTooLarge:
+        bitmapError(this, "Bitmapa je vačšia ako je dovolené", loaded.code);
+        return;
+    default:
+        bitmapError(this, "Chyba pri načítavaní bitmapy", loaded.code);
+        return;
+    }
+    const int slot = slots_->currentIndex();
+    if (slot < 0) {
+        bitmapError(this, "Chyba pri načítavaní bitmapy", kNoSlot);
+        return;
+    }
+    LogoRows rows;
+    if (!rows.encode(loaded.pixels, slot + 1)) {
+        bitmapError(this, "Chyba pri načítavaní bitmapy", logo_bitmap::kLoadFailed);
+        return;
+    }
+    JobState& state = GetJobState();
+    auto& image = jobDataAs<LogoImage>(state);
+    std::memset(&image, 0, sizeof image);
+    image.logoNumber = slot + 1;
+    image.width = loaded.pixels.width;
+    image.height = loaded.pixels.height;
+    for (int i = 0; i < rows.count(); ++i)
+        image.rows[i] = rows.row(i);
+    state.jobCode = kWriteLogoJob;
+    RunJob(this);
+    // The row texts go with `rows`; nothing may point at them after the job.
+    std::memset(image.rows, 0, sizeof image.rows);
+}
+
+void LogoPage::programLogos() {
+    runJob(this, kProgramJob);
+}
+
+void LogoPage::testPrint() {
+    runJob(this, kTestPrintJob);
+}
+
+QWidget* createLogoPage(QWidget* parent) {
+    return new LogoPage(parent);
+}
+
+} // namespace parvel

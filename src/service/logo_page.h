@@ -1,0 +1,62 @@
+#pragma once
+// The logo page (tab "Logá"): the printer's logo memory, a bitmap file written
+// into one of the eight logo slots, the written logos programmed, a test
+// document with a slot's logo, and the header and trailer text logos.
+
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+
+namespace parvel {
+
+namespace logo_page {
+constexpr int kResource = 304;
+constexpr int kFreeMemory = 1142;
+constexpr int kTotalMemory = 1143;
+constexpr int kMaxWidth = 1144;
+constexpr int kReadMemory = 1145;
+constexpr int kSlotList = 1146;
+constexpr int kWriteLogo = 1147;
+constexpr int kProgramLogos = 1148;
+constexpr int kTestPrint = 1173;
+constexpr int kHeaderLines = 1149;
+constexpr int kTrailerLines = 1150;
+
+// Messages of "Zapísať logo".
+constexpr int kBadMaxWidth = 3012;
+constexpr int kNoSlot = 3016;
+} // namespace logo_page
+
+class LogoPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogoPage(QWidget* parent = nullptr);
+
+    // The slot list's selection (-1 for none), for job 59.
+    int selectedSlot() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildMemory();
+    QWidget* buildLogos();
+    QWidget* buildTextLogos();
+
+    // Job 17; true when the three figures were read.
+    bool readMemory();
+    void readMemoryPressed();
+    void writeLogo();
+    void programLogos();
+    void testPrint();
+
+    std::array<QLineEdit*, 3> figures_{};
+    QComboBox* slots_ = nullptr;
+};
+
+QWidget* createLogoPage(QWidget* parent);
+
+} // namespace parvel
