@@ -57,7 +57,7 @@ long long journalLines(TervoLink* link) {
 
 // A printer whose text journal has at least `lines` lines; returns how many.
 long long fill(parvel::test::SimProcess& sim, long long lines) {
-    sim.start({"--seed-days", "200"});
+    sim.start({"--seed-days", "100"});
     TervoLink* link = tervo_open_ethernet(sim.tcpAddress().c_str());
     if (link == nullptr)
         return 0;
