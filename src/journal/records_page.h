@@ -41,12 +41,12 @@ constexpr int kDocumentShow = 1166;
 constexpr int kFmTableDropWidth = 250;
 
 // Message codes of the page.
-constexpr int kMsgDownloaded = 3401;
-constexpr int kMsgSavedToCard = 3402;
-constexpr int kMsgErased = 3403;
-constexpr int kMsgLogErase = 3405;
-constexpr int kMsgNoDocumentChosen = 3406;
-constexpr int kMsgNoDocuments = 3407;
+constexpr int kMsgDownloaded = 3801;
+constexpr int kMsgSavedToCard = 3802;
+constexpr int kMsgErased = 3803;
+constexpr int kMsgLogErase = 3804;
+constexpr int kMsgNoDocumentChosen = 3805;
+constexpr int kMsgNoDocuments = 3806;
 } // namespace records_page
 
 class RecordsPage : public QWidget {

@@ -99,6 +99,16 @@ TEST_F(JournalPageTest, SaveToThePcAsksForAFolderAndDownloads) {
     EXPECT_EQ(dialogs.asked().size(), 2u);
 }
 
+TEST_F(JournalPageTest, DownloadThatNeverReachedThePrinterClaimsNothing) {
+    EXPECT_EQ(sim.stop(), 0);
+    dialogs.answerFolder(QString::fromStdString((folder.path() / "z").string()));
+    click(&page, ids::kJournalSave);
+    EXPECT_FALSE(jobSucceeded());
+    for (const auto& message : harness->messages())
+        EXPECT_EQ(cp1250ToUtf8(message.text).find("potvrdilo"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(folder.path() / "z"));
+}
+
 TEST_F(JournalPageTest, CardSaveAsksNothingAndEraseFollowsWithoutAQuestion) {
     click(&page, ids::kBinaryJournal);
     click(&page, ids::kToCard);
