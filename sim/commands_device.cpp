@@ -12,6 +12,7 @@
 #include "commands_shared.h"
 #include "param_catalogue.h"
 #include "printer_log.h"
+#include "receipt_printout.h"
 
 #include <algorithm>
 #include <iostream>
@@ -23,15 +24,19 @@ namespace {
 using namespace printer_state;
 
 constexpr std::size_t kMaxSerialNumber = 29;
+// The counter of the receipts' numbers, kept by the receipt commands.
+constexpr std::string_view kReceiptNumber = "receipt.number";
 
 CommandResult resetPrinter(Printer& printer, const CommandArgs&) {
     if (auto refused = refuseWhileBusy(printer))
         return *refused;
     const int state = printerState(printer);
     if (state >= kFiscalReceipt && state <= kFiscalReceiptEnding) {
-        printUtf8(printer, "ÚČTENKA ZRUŠENÁ");
+        receipt_printout::printVoided(printer);
         printer.nextCounter(day_counter::kVoided);
-        endDocument(printer, true);
+        endDocument(printer, receipt_printout::document(
+                                 static_cast<int>(printer.paramInt(state_param::kFiscalReceiptType)),
+                                 printer.counter(kReceiptNumber), true, 0, {}));
     } else if (state == kNonFiscal) {
         endDocument(printer, false);
     }

@@ -20,9 +20,11 @@
 #include "commands_shared.h"
 #include "cp1250.h"
 #include "param_catalogue.h"
+#include "receipt_printout.h"
 #include "vat_rates.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tervo::sim {
@@ -30,6 +32,7 @@ namespace tervo::sim {
 namespace {
 
 using namespace printer_state;
+using namespace receipt_printout;
 
 constexpr std::string_view kNumber = "receipt.number";
 constexpr std::string_view kTotal = "receipt.total";
@@ -63,8 +66,6 @@ constexpr Refusal kNothingToAdjust{kWrongState, 0x0323,
                                    "V daňovej skupine nie je na účtenke žiadna suma"};
 } // namespace receipt_refusal
 
-constexpr const char* kTypeNames[] = {"PREDAJ", "VRÁTENIE", "VKLAD HOTOVOSTI", "VÝBER HOTOVOSTI",
-                                      "ÚHRADA FAKTÚRY"};
 constexpr int kSale = 1;
 constexpr int kRefund = 2;
 constexpr int kInvoice = 5;
@@ -110,16 +111,6 @@ std::optional<std::int64_t> parseQuantity(std::string_view text) {
     return *whole * 1000 + *part;
 }
 
-std::string quantityText(std::int64_t thousandths) {
-    std::string text = std::to_string(thousandths / 1000);
-    if (thousandths % 1000 != 0) {
-        std::string part = std::to_string(1000 + thousandths % 1000).substr(1);
-        part.erase(part.find_last_not_of('0') + 1);
-        text += "." + part;
-    }
-    return text;
-}
-
 // Money with an optional leading '-'.
 std::optional<std::int64_t> parseSignedMoney(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
@@ -132,19 +123,6 @@ std::optional<std::int64_t> parseSignedMoney(std::string_view text) {
 // Cents of QTY (thousandths) x PRICE (cents), half up.
 std::int64_t lineAmount(std::int64_t quantity, std::int64_t price) {
     return (quantity * price + 500) / 1000;
-}
-
-char vatLetter(int group) {
-    return static_cast<char>('A' + group - 1);
-}
-
-// A line of `width` with CP1250 `left` and `right` at its ends.
-std::string spreadCp(std::string_view left, std::string_view rightUtf8, std::size_t width) {
-    return spread(parvel::cp1250ToUtf8(left), rightUtf8, width);
-}
-
-std::string paymentName(int index) {
-    return index == 1 ? parvel::utf8ToCp1250("HOTOVOSŤ") : "PLATBA " + std::to_string(index);
 }
 
 // The VAT group of an item or an adjustment: one the printer books (its day
@@ -210,12 +188,8 @@ void book(Printer& printer, int group, std::int64_t cents) {
 // The item's two printed lines; `shown` is the amount with the sign the line
 // carries (a void or a refund prints it negative).
 void printItemLines(Printer& printer, const Item& item, std::int64_t shown, bool negativeQuantity) {
-    printLine(printer, item.text);
-    std::string left = std::string("  ") + (negativeQuantity ? "-" : "") +
-                       quantityText(item.quantity) + (item.unit.empty() ? "" : " " + item.unit) +
-                       " x " + money(item.price);
-    printLine(printer,
-              spreadCp(left, money(shown) + ' ' + vatLetter(item.vat), lineWidth(printer)));
+    printItem(printer, {item.text, item.quantity, item.unit, item.price, item.vat}, shown,
+              negativeQuantity);
 }
 
 struct SoldItem {
@@ -280,9 +254,7 @@ CommandResult beginReceipt(Printer& printer, const CommandArgs& args) {
     printer.setParamInt(state_param::kFiscalReceiptType, *type);
     printer.setParamInt(state_param::kChangeDue, 0);
 
-    const std::size_t width = lineWidth(printer);
-    printLine(printer, spread(kTypeNames[*type - 1], "č. " + std::to_string(number), width));
-    printUtf8(printer, printedDateTime(printerNow(printer)));
+    printHeading(printer, static_cast<int>(*type), number, printerNow(printer));
     setPrinterState(printer, kFiscalReceipt);
     return ok(std::to_string(number));
 }
@@ -452,16 +424,10 @@ CommandResult payReceipt(Printer& printer, const CommandArgs& args) {
         return refuse(receipt_refusal::kTenderedTooSmall);
     const std::int64_t change = handed - paid;
 
-    const std::size_t width = lineWidth(printer);
-    if (printerState(printer) == kFiscalReceipt)
-        printLine(printer, spread("CELKOM", money(total), width));
-    printLine(printer, spreadCp(name, money(handed), width));
+    printPayment(printer, printerState(printer) == kFiscalReceipt, total, name, handed, change);
     printer.setCounter(kPaid, printer.counter(kPaid) + paid);
     if (cash)
         printer.setCounter(kCash, printer.counter(kCash) + paid);
-
-    if (change > 0)
-        printLine(printer, spread("VÝDAVOK", money(change), width));
     printer.setParamInt(state_param::kChangeDue, change);
 
     const std::int64_t stillDue = due - paid;
@@ -496,7 +462,7 @@ CommandResult voidReceipt(Printer& printer, const CommandArgs& args) {
         return *refused;
     if (!args.raw.empty())
         printLine(printer, args.raw);
-    printUtf8(printer, "ÚČTENKA ZRUŠENÁ");
+    printVoided(printer);
     printer.setCounter(kVoided, 1);
     setPrinterState(printer, kFiscalReceiptEnding);
     return ok();
@@ -528,12 +494,18 @@ CommandResult endReceipt(Printer& printer, const CommandArgs& args) {
                 printer.setCounter(day_counter::vat(i), printer.counter(day_counter::vat(i)) +
                                                             printer.counter(vatCounter(i)));
         }
-        printUtf8(printer, "ĎAKUJEME ZA NÁKUP");
+        printThanks(printer);
         if (printer.counter(kCash) != 0 &&
             printer.paramInt(state_param::kAutomaticDrawerOpening) != 0)
             printer.setParamInt(param::kDrawerOpened, 1);
     }
-    endDocument(printer, true, args.raw != "0");
+    std::array<std::int64_t, 5> vat{};
+    for (int i = 1; i <= day_counter::kVatRates; ++i)
+        vat[static_cast<std::size_t>(i - 1)] = printer.counter(vatCounter(i));
+    endDocument(printer,
+                document(receiptType(printer), printer.counter(kNumber), voided,
+                         printer.counter(kTotal), vat),
+                args.raw != "0");
     setPrinterState(printer, kMonitor);
     return ok();
 }

@@ -82,6 +82,13 @@ std::string dotted(std::string_view ddmmyyyy) {
            std::string(ddmmyyyy.substr(4, 4));
 }
 
+// Overview closings and reports of closings: filed in the text journal only.
+JournalDocument reportDocument() {
+    JournalDocument document;
+    document.kind = journal_kind::kClosing;
+    return document;
+}
+
 CommandResult printXReport(Printer& printer, const CommandArgs& args) {
     if (!args.raw.empty())
         return fail(kBadArgument);
@@ -97,7 +104,7 @@ CommandResult printXReport(Printer& printer, const CommandArgs& args) {
     } else {
         printUtf8(printer, "Obchodný deň nie je otvorený");
     }
-    endDocument(printer, false);
+    endDocument(printer, reportDocument());
     return ok();
 }
 
@@ -115,17 +122,8 @@ CommandResult printZReport(Printer& printer, const CommandArgs& args) {
     if (auto refused = refuseNewDocument(printer, true))
         return *refused;
 
-    const Totals totals = dayTotals(printer);
-    const DateTime now = printerNow(printer);
-    const std::int64_t number = bookDailyClosing(printer, now);
-
-    const std::size_t width = lineWidth(printer);
-    printUtf8(printer, "DENNÁ UZÁVIERKA (Z)");
-    printUtf8(printer, printedDateTime(now));
-    printLine(printer, spread("Číslo uzávierky", std::to_string(number), width));
-    printLine(printer, spread("Obchodný deň", dotted(*day), width));
-    printTotals(printer, totals);
-    endDocument(printer, true);
+    const std::int64_t number = bookDailyClosing(printer, printerNow(printer));
+    printDailyClosing(printer, number);
     return ok(std::to_string(number));
 }
 
@@ -265,7 +263,7 @@ void printReport(Printer& printer, const Report& report) {
 }
 
 void endReport(Printer& printer) {
-    endDocument(printer, false);
+    endDocument(printer, reportDocument());
     printer.forget(kReportKey);
     setPrinterState(printer, kMonitor);
 }
@@ -330,6 +328,41 @@ const CommandGroup kGroup([](CommandTable& table) {
 
 std::int64_t lastClosingNumber(const Printer& printer) {
     return printer.counter(kZNumber);
+}
+
+void printDailyClosing(Printer& printer, std::int64_t number) {
+    ensureTable(printer);
+    Statement select = printer.db().prepare(
+        "SELECT business_day, closed_at, receipts, voided, total, vat1, vat2, vat3, vat4, vat5 "
+        "FROM z_reports WHERE number = ?");
+    select.bind(1, number);
+    if (!select.step())
+        return;
+    const std::string day = select.columnBytes(0);
+    const DateTime closedAt =
+        parseDateTime(select.columnBytes(1), true).value_or(printerNow(printer));
+    Totals totals;
+    totals.receipts = select.columnInt(2);
+    totals.voided = select.columnInt(3);
+    totals.total = select.columnInt(4);
+    for (int i = 0; i < day_counter::kVatRates; ++i)
+        totals.vat[static_cast<std::size_t>(i)] = select.columnInt(5 + i);
+
+    const std::size_t width = lineWidth(printer);
+    printUtf8(printer, "DENNÁ UZÁVIERKA (Z)");
+    printUtf8(printer, printedDateTime(closedAt));
+    printLine(printer, spread("Číslo uzávierky", std::to_string(number), width));
+    printLine(printer, spread("Obchodný deň", dotted(day), width));
+    printTotals(printer, totals);
+
+    JournalDocument document;
+    document.kind = journal_kind::kClosing;
+    document.fiscal = true;
+    document.number = number;
+    document.total = totals.total;
+    document.vat = totals.vat;
+    document.closesDay = day;
+    endDocument(printer, document);
 }
 
 std::int64_t bookDailyClosing(Printer& printer, const DateTime& closedAt) {

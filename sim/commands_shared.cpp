@@ -2,6 +2,7 @@
 
 #include "command_args.h"
 #include "cp1250.h"
+#include "journals.h"
 #include "logo_memory.h"
 #include "param_catalogue.h"
 #include "receipt_texts.h"
@@ -24,9 +25,8 @@ bool isDocument(int state) {
     return state >= printer_state::kFiscalReceipt && state <= printer_state::kNonFiscal;
 }
 
-void decrementFloor(Printer& printer, int number) {
-    printer.setParamInt(number, std::max<std::int64_t>(printer.paramInt(number) - 1, 0));
-}
+// Set while PrintingInThePast lives: the moment its lines carry.
+std::optional<DateTime> pastMoment;
 
 } // namespace
 
@@ -64,8 +64,8 @@ std::optional<CommandResult> refuseNewDocument(Printer& printer, bool fiscal) {
     if (printer.paramInt(state_param::kRecEmpty) != 0 ||
         printer.paramInt(state_param::kCoverOpen) != 0)
         return fail(kNoPaper);
-    if (printer.paramInt(state_param::kTJFreeSpace) <= 0 ||
-        (fiscal && printer.paramInt(state_param::kBJFreeSpace) <= 0))
+    if (!journal::hasRoom(printer, journal::kText) ||
+        (fiscal && !journal::hasRoom(printer, journal::kBinary)))
         return refuse(refusal::kJournalFull);
     return std::nullopt;
 }
@@ -86,11 +86,15 @@ namespace {
 
 void printWrapped(Printer& printer, std::string_view cp1250) {
     const std::size_t width = lineWidth(printer);
+    const DateTime at = printingTime(printer);
     do {
         const std::string_view piece = cp1250.substr(0, width);
-        printer.paper().printLine(piece);
+        if (!pastMoment) {
+            printer.paper().printLine(piece);
+            setPaperLeft(printer, kRollLines - printer.counter(kPaperUsed) - 1);
+        }
+        journal::addPrintedLine(printer, piece, at);
         cp1250.remove_prefix(piece.size());
-        setPaperLeft(printer, kRollLines - printer.counter(kPaperUsed) - 1);
     } while (!cp1250.empty());
 }
 
@@ -146,22 +150,36 @@ std::string spread(std::string_view leftUtf8, std::string_view rightUtf8, std::s
     return line;
 }
 
-void endDocument(Printer& printer, bool fiscal, bool cut) {
+void endDocument(Printer& printer, const JournalDocument& document, bool cut) {
     startDocumentOnPaper(printer);
     printTextLines(printer, receipt_texts::trailerLines(printer));
     printer.forget(kDocumentOnPaper);
-    if (cut)
+    if (cut && !pastMoment)
         printer.paper().cut();
-    // Each document takes about a kilobyte of the text journal; fiscal ones
-    // are kept in the binary journal too. Both are now unread.
-    decrementFloor(printer, state_param::kTJFreeSpace);
-    printer.setParamInt(state_param::kTJRead, 0);
-    printer.setParamInt(state_param::kTJCleared, 0);
-    if (fiscal) {
-        decrementFloor(printer, state_param::kBJFreeSpace);
-        printer.setParamInt(state_param::kBJRead, 0);
-        printer.setParamInt(state_param::kBJCleared, 0);
-    }
+    journal::fileDocument(printer, document, printingTime(printer));
+}
+
+void endDocument(Printer& printer, bool fiscal, bool cut) {
+    JournalDocument document;
+    document.kind = fiscal ? journal_kind::kOther : journal_kind::kNonFiscal;
+    document.fiscal = fiscal;
+    endDocument(printer, document, cut);
+}
+
+PrintingInThePast::PrintingInThePast(const DateTime& at) {
+    pastMoment = at;
+}
+
+PrintingInThePast::~PrintingInThePast() {
+    pastMoment.reset();
+}
+
+void PrintingInThePast::moveTo(const DateTime& at) {
+    pastMoment = at;
+}
+
+DateTime printingTime(const Printer& printer) {
+    return pastMoment ? *pastMoment : printerNow(printer);
 }
 
 DateTime printerNow(const Printer& printer) {

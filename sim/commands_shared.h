@@ -11,6 +11,7 @@
 
 #include "dispatcher.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -46,7 +47,10 @@ constexpr int kBJRead = 42;
 constexpr int kTJCleared = 43;
 constexpr int kTJRead = 44;
 constexpr int kBJFreeSpace = 46;
+constexpr int kBJSize = 47;
 constexpr int kTJFreeSpace = 48;
+constexpr int kTJSize = 49;
+constexpr int kMediumCoverOpened = 50;
 constexpr int kAutomaticDrawerOpening = 71;
 } // namespace state_param
 
@@ -95,23 +99,73 @@ std::optional<CommandResult> refuseWhileBusy(Printer& printer);
 // A new document needs paper and room in the journals (both for a fiscal one).
 std::optional<CommandResult> refuseNewDocument(Printer& printer, bool fiscal);
 
+// The printer's calendar (its clock is local time).
+struct DateTime {
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+};
+
+// What kind of document the journals file a printout as ("gDJI" field 1).
+namespace journal_kind {
+constexpr int kReceipt = 1;   // a fiscal receipt (sale, refund, invoice payment)
+constexpr int kClosing = 2;   // a closing or a report of closings
+constexpr int kCashIn = 3;    // receipt type 3
+constexpr int kNonFiscal = 4; // a non-fiscal document
+constexpr int kCashOut = 5;   // receipt type 4
+constexpr int kOther = 6;     // fiscalization and the like
+} // namespace journal_kind
+
+// A document as the journals keep it. Every printed line is in the text
+// journal; a fiscal document also leaves one record in the binary journal.
+struct JournalDocument {
+    int kind = journal_kind::kNonFiscal;
+    bool fiscal = false;
+    bool voided = false;
+    int receiptType = 0;         // 1..5 for a receipt, else 0
+    std::int64_t number = 0;     // the receipt's or the closing's number
+    std::int64_t total = 0;      // cents, signed as booked
+    std::array<std::int64_t, 5> vat{}; // cents per VAT group A..E
+    // A daily closing: its business day (DDMMYYYY). Its printout ends the
+    // journals' blocks of that day.
+    std::string closesDay;
+};
+
 // Printing. Lines are CP1250; one wider than the paper goes on over more lines.
+// Every printed line goes into the text journal too.
 std::size_t lineWidth(const Printer& printer);
 void printLine(Printer& printer, std::string_view cp1250);
 void printUtf8(Printer& printer, std::string_view utf8);
 // `left` and `right` (UTF-8) on one CP1250 line, `right` at the right edge.
 std::string spread(std::string_view leftUtf8, std::string_view rightUtf8, std::size_t width);
-// The end of a document: the cut, and its copy in the journals.
+// The end of a document: the trailer lines, the cut, and its filing in the
+// journals. The short form files a non-fiscal document, or with `fiscal` one
+// of kind kOther.
+void endDocument(Printer& printer, const JournalDocument& document, bool cut = true);
 void endDocument(Printer& printer, bool fiscal, bool cut = true);
+
+// While it lives, what is printed goes into the journals only, dated `at`:
+// days booked in the past, whose paper is long gone. One at a time.
+class PrintingInThePast {
+public:
+    explicit PrintingInThePast(const DateTime& at);
+    ~PrintingInThePast();
+    PrintingInThePast(const PrintingInThePast&) = delete;
+    PrintingInThePast& operator=(const PrintingInThePast&) = delete;
+    void moveTo(const DateTime& at);
+};
+// The moment a line printed now carries: the printer's clock, or the booked
+// moment while PrintingInThePast lives.
+DateTime printingTime(const Printer& printer);
+
+// Prints daily closing `number` as it was booked (the row the reports keep),
+// with the moment it was closed, and ends the journals' blocks of its day
+// (defined with the reports).
+void printDailyClosing(Printer& printer, std::int64_t number);
+
 // The paper roll: lines left on it (SIMPAPER), and parameters 13 and 14.
 constexpr std::int64_t kRollLines = 20000;
 constexpr std::int64_t kNearEndLines = 1000;
 void setPaperLeft(Printer& printer, std::int64_t lines);
 
-// The printer's calendar (its clock is local time).
-struct DateTime {
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
-};
 DateTime printerNow(const Printer& printer);
 // The calendar of a moment of the printer's clock.
 DateTime dateTimeAt(std::chrono::system_clock::time_point moment);

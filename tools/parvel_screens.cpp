@@ -21,6 +21,9 @@
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_dialog.h"
+#include "journal/journal_answers.h"
+#include "journal/journal_jobs.h"
+#include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
 #include "link/job_engine.h"
 #include "link/messages_ui.h"
@@ -56,7 +59,8 @@ struct ReadButton {
     int button;
 };
 constexpr ReadButton kReadButtons[] = {{301, 1087}, {305, 1083}, {302, 1125},
-                                       {300, 1114}, {300, 1116}, {304, 1145}};
+                                       {300, 1114}, {300, 1116}, {304, 1145},
+                                       {303, 1137}};
 
 void readFromPrinter(QWidget* page) {
     for (const ReadButton& read : kReadButtons) {
@@ -90,6 +94,7 @@ const PageState kPageStates[] = {
     {302, {1127}, "closings-daily"},
     {302, {1128, 1133}, "closings-interval-dates"},
     {301, {1089}, "general-serial-unlocked"},
+    {303, {1044, 1048, 1088}, "records-journals-browser"},
 };
 // A few lines typed into the console, so that its picture shows answers.
 void typeIntoConsole(QWidget* page) {
@@ -234,6 +239,36 @@ bool saveViewers(QWidget* page, const QDir& out) {
     return ok;
 }
 
+// The journal view of the first document that the browser of page 303 lists
+// (after "records-journals-browser" loaded the list).
+bool saveJournalView(QWidget* page, const QDir& out) {
+    auto* list =
+        page->findChild<QComboBox*>(QString::number(parvel::records_page::kDocumentList));
+    if (list == nullptr || list->count() < 2) {
+        std::fprintf(stderr, "parvel-screens: the journal's document list is empty\n");
+        return false;
+    }
+    list->setCurrentIndex(1);
+    const auto range = parvel::journal::documentRange(list->currentText().toStdString());
+    if (!range) {
+        return false;
+    }
+    const parvel::DocumentLinesJobData lines{range->first, range->last};
+    parvel::JobState& job = parvel::GetJobState();
+    parvel::jobDataAs<parvel::DocumentLinesJobData>(job) = lines;
+    job.jobCode = parvel::kDocumentLinesJob;
+    job.quiet = 1;
+    parvel::RunJob(page);
+    if (!parvel::jobSucceeded()) {
+        std::fprintf(stderr, "parvel-screens: the document's lines could not be read\n");
+        return false;
+    }
+    parvel::JournalViewDialog view(page, parvel::documentLines(), lines);
+    const bool ok = save(&view, out, QStringLiteral("journal-view"));
+    view.hide();
+    return ok;
+}
+
 int takeScreens(const QString& folder) {
     QDir out(folder);
     if (!out.mkpath(QStringLiteral("."))) {
@@ -297,6 +332,9 @@ int takeScreens(const QString& folder) {
                 clickId(tabs->widget(i), id);
             }
             ok = save(&window, out, QString::fromLatin1(state.name)) && ok;
+            if (state.page == parvel::records_page::kResource) {
+                ok = saveJournalView(tabs->widget(i), out) && ok;
+            }
         }
     }
     // The calendar of the first date picker: Slovak whatever the desktop says.

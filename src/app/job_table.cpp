@@ -7,6 +7,7 @@
 #include "device/device_jobs.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/info_printouts.h"
+#include "journal/journal_jobs.h"
 #include "service/logo_jobs.h"
 #include "service/service_jobs.h"
 
@@ -55,28 +56,28 @@ const JobTableRow kJobs[] = {
     {34, fmReadJob, Arg::ParentWindow},       // fiscal-memory table download
     {35, resetDisplayJob},                    // reset the display ("dTA")
     {36, readSetForWizardJob},                // read the configuration set for the wizard
-    {37, nullptr, Arg::Text, "1"},            // text journal download
-    {38, nullptr, Arg::Text, "2"},            // binary journal download
+    {37, journalDownloadJob, Arg::Text, "1"}, // text journal download
+    {38, journalDownloadJob, Arg::Text, "2"}, // binary journal download
     {39, fiscalSummaryPrintoutJob},           // print the fiscalization summary
-    {40, nullptr, Arg::JournalBlock, "eJ", "1"}, // save the text journal to the card
-    {41, nullptr, Arg::JournalBlock, "eJ", "2"}, // save the binary journal to the card
-    {42, nullptr, Arg::JournalBlock, "cJ", "1"}, // erase the text journal
-    {43, nullptr, Arg::JournalBlock, "cJ", "2"}, // erase the binary journal
+    {40, journalCardJob, Arg::JournalBlock, "eJ", "1"}, // save the text journal to the card
+    {41, journalCardJob, Arg::JournalBlock, "eJ", "2"}, // save the binary journal to the card
+    {42, journalCardJob, Arg::JournalBlock, "cJ", "1"}, // erase the text journal
+    {43, journalCardJob, Arg::JournalBlock, "cJ", "2"}, // erase the binary journal
     {44, programLogosJob},                    // activate logo bitmaps ("sAB")
-    {45, nullptr},                            // erase the printer's log ("rIR")
+    {45, logEraseJob},                        // erase the printer's log ("rIR")
     {46, fmSaveJob},                          // fiscal-memory download to files
     {47, journalSpaceJob},                    // read four device parameters ("gP")
     {48, closingInfoJob},                     // closing information ("gDT", "gP")
     {49, vatSummarySwitchJob},                // write one device parameter ("sP")
     {50, statusJob},                          // read the status parameters ("gP")
-    {51, nullptr},                            // journal documents ("gJSI", "gBDJI", "gDJI")
-    {52, nullptr},                            // journal print ("pJC")
+    {51, documentListJob},                    // journal documents ("gJSI", "gBDJI", "gDJI")
+    {52, documentPrintJob},                   // journal print ("pJC")
     {53, consoleJob},                         // command console
     {54, readClockJob},                       // read date and time ("gDT")
     {55, serviceEventPrintJob, Arg::Text, "1"}, // service-event printout, event 1
     {56, serviceEventPrintJob, Arg::Text, "2"}, // service-event printout, event 2
     {57, serviceEventPrintJob, Arg::Text, "3"}, // service-event printout, event 3
-    {58, nullptr, Arg::ParentWindow},         // lines of one journal document ("gJL")
+    {58, documentLinesJob},                   // lines of one journal document ("gJL")
     {59, logoTestPrintJob, Arg::ParentWindow}, // header logo and test document
     {64, identityPrintoutJob},                // print the device information
 };

@@ -1,11 +1,16 @@
 #include "journal/records_page.h"
 
 #include "cp1250.h"
+#include "device/device_job_data.h"
 #include "device/device_ui.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_table_model_ui.h"
 #include "fiscalmem/fm_viewer_dialog.h"
+#include "fiscalmem/folder_choice_ui.h"
+#include "journal/journal_answers.h"
+#include "journal/journal_jobs.h"
+#include "journal/journal_view_dialog.h"
 #include "link/file_dialogs_ui.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
@@ -15,11 +20,14 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace parvel {
 
@@ -47,6 +55,22 @@ void pairRadios(QWidget* page, QRadioButton* first, QRadioButton* second) {
     second->setChecked(false);
 }
 
+void notice(QWidget* owner, const char* utf8, int code, unsigned icon = kMbIconInformation) {
+    ShowMessage(owner, cpText("Upozornenie"), cpText(utf8), code, icon);
+}
+
+// What a download did, for the technician who wants to know where it went.
+std::string downloadSummary(const JournalDownloadData& data) {
+    const std::string text =
+        "Žurnál bol stiahnutý a Tervo potvrdilo jeho kontrolný súčet.\n\nAdresár: " +
+        QFile::decodeName(data.path).toStdString() + "\nRiadky: " + std::to_string(data.lines) +
+        ", bloky: " + std::to_string(data.blocks) +
+        "\nNové verzie: " + std::to_string(data.newVersions) +
+        ", doplnené verzie: " + std::to_string(data.grownVersions) +
+        ", bez zmeny: " + std::to_string(data.unchangedBlocks);
+    return utf8ToCp1250(text);
+}
+
 } // namespace
 
 RecordsPage::RecordsPage(QWidget* parent) : QWidget(parent) {
@@ -56,17 +80,21 @@ RecordsPage::RecordsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(buildFiscalMemory(), 1, 0);
     grid->addWidget(buildJournalOperations(), 0, 1, 2, 1);
     grid->addWidget(buildJournalInfo(), 2, 0, 1, 2);
-    grid->setRowStretch(3, 1);
+    grid->addWidget(buildDocuments(), 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 }
 
 QGroupBox* RecordsPage::buildLog() {
     auto* group = new QGroupBox(QString::fromUtf8(" Log "), this);
-    auto* layout = new QVBoxLayout(group);
+    auto* layout = new QHBoxLayout(group);
     auto* save = button(group, "Uložiť do PC", kLogSave);
+    auto* erase = button(group, "Vymazať", kLogErase);
     connect(save, &QPushButton::clicked, this, &RecordsPage::saveLog);
+    connect(erase, &QPushButton::clicked, this, &RecordsPage::eraseLog);
     layout->addWidget(save);
+    layout->addWidget(erase);
     return group;
 }
 
@@ -95,15 +123,20 @@ QGroupBox* RecordsPage::buildJournalOperations() {
     auto* toCard = withId(new QRadioButton(QString::fromUtf8("na SD v Tervo-e"), group), kToCard);
     pairRadios(this, text, binary);
     pairRadios(this, toFile, toCard);
+    textJournal_ = text;
+    toFile_ = toFile;
     grid->addWidget(new QLabel(QString::fromUtf8("Typ žurnálu:"), group), 0, 0);
     grid->addWidget(text, 1, 0);
     grid->addWidget(binary, 2, 0);
     grid->addWidget(new QLabel(QString::fromUtf8("Uložiť dáta:"), group), 0, 1);
     grid->addWidget(toFile, 1, 1);
     grid->addWidget(toCard, 2, 1);
-    grid->addWidget(button(group, "Uložiť", kJournalSave), 3, 0);
-    grid->addWidget(button(group, "Vymazať", kJournalErase), 3, 1);
-    group->setEnabled(false);
+    auto* save = button(group, "Uložiť", kJournalSave);
+    auto* erase = button(group, "Vymazať", kJournalErase);
+    connect(save, &QPushButton::clicked, this, &RecordsPage::saveJournal);
+    connect(erase, &QPushButton::clicked, this, &RecordsPage::eraseJournal);
+    grid->addWidget(save, 3, 0);
+    grid->addWidget(erase, 3, 1);
     return group;
 }
 
@@ -120,10 +153,32 @@ QGroupBox* RecordsPage::buildJournalInfo() {
         edit->setReadOnly(true);
         grid->addWidget(new QLabel(QString::fromUtf8(label), group), 0, column);
         grid->addWidget(edit, 1, column);
+        space_[column] = edit;
         ++column;
     }
-    grid->addWidget(button(group, "Získať info z Tervo", kJournalInfo), 2, 0, 1, 4);
-    group->setEnabled(false);
+    auto* read = button(group, "Získať info z Tervo", kJournalInfo);
+    connect(read, &QPushButton::clicked, this, &RecordsPage::readJournalSpace);
+    grid->addWidget(read, 2, 0, 1, 4);
+    return group;
+}
+
+QGroupBox* RecordsPage::buildDocuments() {
+    auto* group = new QGroupBox(QString::fromUtf8(" Doklady v textovom žurnáli "), this);
+    auto* grid = new QGridLayout(group);
+    documents_ = withId(new QComboBox(group), kDocumentList);
+    documents_->addItem(QString::fromUtf8("--- Vyberte zo zoznamu dokladov ---"));
+    documents_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    documents_->setMinimumContentsLength(40);
+    auto* load = button(group, "Načítať zoznam", kDocumentLoad);
+    auto* show = button(group, "Zobraziť", kDocumentShow);
+    auto* print = button(group, "Vytlačiť kópiu", kDocumentPrint);
+    connect(load, &QPushButton::clicked, this, &RecordsPage::loadDocuments);
+    connect(show, &QPushButton::clicked, this, &RecordsPage::showDocument);
+    connect(print, &QPushButton::clicked, this, &RecordsPage::printDocument);
+    grid->addWidget(documents_, 0, 0, 1, 3);
+    grid->addWidget(load, 1, 0);
+    grid->addWidget(show, 1, 1);
+    grid->addWidget(print, 1, 2);
     return group;
 }
 
@@ -147,8 +202,134 @@ void RecordsPage::saveLog() {
     RunJob(this);
 }
 
+void RecordsPage::eraseLog() {
+    JobState& state = GetJobState();
+    state.jobCode = kLogEraseJob;
+    RunJob(this);
+    // The notice tells how to finish an erase; after a failure there is none to finish.
+    if (jobSucceeded())
+        notice(this, "Pre vymazanie logu je potrebné vypnúť a zapnúť Tervo.", kMsgLogErase,
+               kMbIconWarning);
+}
+
 void RecordsPage::viewFiscalMemory() {
     openFmViewer(this, fmTable_->currentIndex());
+}
+
+bool RecordsPage::textJournal() const {
+    return textJournal_->isChecked();
+}
+
+void RecordsPage::saveJournal() {
+    JobState* state = nullptr;
+    if (toFile_->isChecked()) {
+        const auto folder = chooseFolder(this);
+        if (!folder)
+            return;
+        if (!setJobPath(folder->c_str())) {
+            ShowMessage(this, cpText("Chyba"), cpText("Nemôžem vytvoriť adresár na zadanej ceste."),
+                        journal_code::kCreate, kMbIconWarning);
+            return;
+        }
+        state = &GetJobState();
+        state->jobCode = textJournal() ? kTextDownloadJob : kBinaryDownloadJob;
+        RunJob(this);
+        if (jobSucceeded()) {
+            const std::string summary = downloadSummary(jobDataAs<JournalDownloadData>(*state));
+            ShowMessage(this, cpText("Upozornenie"), summary.c_str(), kMsgDownloaded,
+                        kMbIconInformation);
+        }
+        return;
+    }
+    state = &GetJobState();
+    state->jobCode = textJournal() ? kTextToCardJob : kBinaryToCardJob;
+    RunJob(this);
+    if (jobSucceeded())
+        notice(this, "Žurnál bol uložený na SD kartu v Tervo.", kMsgSavedToCard);
+}
+
+void RecordsPage::eraseJournal() {
+    JobState& state = GetJobState();
+    state.jobCode = textJournal() ? kTextEraseJob : kBinaryEraseJob;
+    RunJob(this);
+    if (jobSucceeded())
+        notice(this, "Žurnál bol v Tervo vymazaný.", kMsgErased);
+}
+
+void RecordsPage::readJournalSpace() {
+    for (QLineEdit* field : space_)
+        field->clear();
+    JobState& state = GetJobState();
+    state.jobCode = kJournalSpaceJob;
+    RunJob(this);
+    if (!jobSucceeded())
+        return;
+    const auto& values = jobDataAs<JournalSpaceData>(state);
+    space_[0]->setText(fromCp(values.textFreeSpace));
+    space_[1]->setText(fromCp(values.textSize));
+    space_[2]->setText(fromCp(values.binaryFreeSpace));
+    space_[3]->setText(fromCp(values.binarySize));
+}
+
+void RecordsPage::loadDocuments() {
+    while (documents_->count() > 1)
+        documents_->removeItem(1);
+    documents_->setCurrentIndex(0);
+    JobState& state = GetJobState();
+    state.jobCode = kDocumentListJob;
+    RunJob(this);
+    auto& list = jobDataAs<DocumentListJobData>(state);
+    if (jobSucceeded() && list.texts != nullptr) {
+        for (std::size_t at = 0; at < list.size;) {
+            const std::string_view text(list.texts + at, strnlen(list.texts + at, list.size - at));
+            documents_->addItem(fromCp(text));
+            at += text.size() + 1;
+        }
+    }
+    std::free(list.texts);
+    list.texts = nullptr;
+    list.size = 0;
+    if (jobSucceeded() && documents_->count() == 1)
+        notice(this, "V textovom žurnáli nie sú žiadne doklady.", kMsgNoDocuments);
+}
+
+bool RecordsPage::chosenDocument(DocumentLinesJobData& range) {
+    const auto lines = documents_->currentIndex() > 0
+                           ? journal::documentRange(toCp(documents_->currentText()))
+                           : std::nullopt;
+    if (!lines) {
+        notice(this, "Najprv načítajte zoznam dokladov a vyberte z neho doklad.",
+               kMsgNoDocumentChosen);
+        return false;
+    }
+    range.first = lines->first;
+    range.last = lines->last;
+    return true;
+}
+
+void RecordsPage::showDocument() {
+    DocumentLinesJobData range{};
+    if (!chosenDocument(range))
+        return;
+    JobState& state = GetJobState();
+    state.jobCode = kDocumentLinesJob;
+    jobDataAs<DocumentLinesJobData>(state) = range;
+    RunJob(this);
+    if (!jobSucceeded())
+        return;
+    JournalViewDialog view(this, documentLines(), range);
+    documentLines().clear();
+    view.exec();
+}
+
+void RecordsPage::printDocument() {
+    DocumentLinesJobData range{};
+    if (!chosenDocument(range))
+        return;
+    JobState& state = GetJobState();
+    state.jobCode = kDocumentPrintJob;
+    jobDataAs<DocumentLinesJobData>(state) = range;
+    RunJob(this);
 }
 
 QWidget* createRecordsPage(QWidget* parent) {

@@ -1,17 +1,20 @@
 #pragma once
 // The records and journals page (tab "Záznamy a žurnály"): the printer's log
-// saved to a file, the fiscal-memory viewer, and the electronic journals.
-// Four framed groups: " Log ", " Obsah FM ", " Žurnály - operácie " and
-// " Žurnály - informácie "; the two journal groups wait, disabled, for the
-// journal jobs.
+// saved to a file or erased, the fiscal-memory viewer, and the electronic
+// journals. Framed groups: " Log ", " Obsah FM ", " Žurnály - operácie ",
+// " Žurnály - informácie " and " Doklady v žurnáli ", the browser of the text
+// journal's documents.
 
 #include <QWidget>
 
 class QComboBox;
 class QGroupBox;
+class QLineEdit;
 class QRadioButton;
 
 namespace parvel {
+
+struct DocumentLinesJobData;
 
 namespace records_page {
 constexpr int kResource = 303;
@@ -29,8 +32,21 @@ constexpr int kTextSize = 1139;
 constexpr int kBinaryFree = 1140;
 constexpr int kBinarySize = 1141;
 constexpr int kJournalInfo = 1137;
+constexpr int kLogErase = 1035;
+constexpr int kDocumentList = 1086;
+constexpr int kDocumentLoad = 1088;
+constexpr int kDocumentPrint = 1090;
+constexpr int kDocumentShow = 1166;
 
 constexpr int kFmTableDropWidth = 250;
+
+// Message codes of the page.
+constexpr int kMsgDownloaded = 3801;
+constexpr int kMsgSavedToCard = 3802;
+constexpr int kMsgErased = 3803;
+constexpr int kMsgLogErase = 3804;
+constexpr int kMsgNoDocumentChosen = 3805;
+constexpr int kMsgNoDocuments = 3806;
 } // namespace records_page
 
 class RecordsPage : public QWidget {
@@ -43,10 +59,24 @@ private:
     QGroupBox* buildFiscalMemory();
     QGroupBox* buildJournalOperations();
     QGroupBox* buildJournalInfo();
+    QGroupBox* buildDocuments();
     void saveLog();
+    void eraseLog();
     void viewFiscalMemory();
+    void saveJournal();
+    void eraseJournal();
+    void readJournalSpace();
+    void loadDocuments();
+    void showDocument();
+    void printDocument();
+    bool textJournal() const;
+    bool chosenDocument(DocumentLinesJobData& range);
 
     QComboBox* fmTable_ = nullptr;
+    QRadioButton* textJournal_ = nullptr;
+    QRadioButton* toFile_ = nullptr;
+    QLineEdit* space_[4] = {};
+    QComboBox* documents_ = nullptr;
 };
 
 QWidget* createRecordsPage(QWidget* parent);

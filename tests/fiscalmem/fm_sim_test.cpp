@@ -44,8 +44,9 @@ TEST_F(FmSimTest, EveryTableOfASeededPrinterIsReadWhole) {
     ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
     EXPECT_TRUE(harness->messages().empty());
 
-    // Closings of 30 days; the printer was fiscalized on the first of them.
-    const std::int64_t expected[] = {1, 1, 0, 0, 30, 0, 0, 0, 0, 0};
+    // Closings of 30 days with their journal digests; the printer was
+    // fiscalized on the first of them.
+    const std::int64_t expected[] = {1, 1, 0, 0, 30, 30, 0, 0, 0, 0};
     for (int t = 0; t < fmTableCount(); ++t) {
         const FmTableInfo& table = kFmTables[t];
         SCOPED_TRACE(table.key);

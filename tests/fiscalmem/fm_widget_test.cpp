@@ -166,7 +166,7 @@ TEST_F(ViewerTest, EscapeAndTheCloseBoxAreNotTheFirstTable) {
     EXPECT_FALSE(viewer.isVisible());
 }
 
-TEST(RecordsPageTest, OffersEveryTableAndKeepsTheJournalGroupsForLater) {
+TEST(RecordsPageTest, OffersEveryTable) {
     RecordsPage page;
     auto* tables = child<QComboBox>(&page, records_page::kFmTable);
     ASSERT_NE(tables, nullptr);
@@ -175,9 +175,6 @@ TEST(RecordsPageTest, OffersEveryTableAndKeepsTheJournalGroupsForLater) {
     EXPECT_EQ(tables->itemText(0), utf8("--- Všetky tabuľky ---"));
     EXPECT_EQ(tables->itemText(5), utf8("Tabuľka pre záznamy denných uzávierok"));
     EXPECT_TRUE(child<QWidget>(&page, records_page::kLogSave)->isEnabled());
-    for (int id : {records_page::kJournalSave, records_page::kJournalErase,
-                   records_page::kJournalInfo, records_page::kTextJournal})
-        EXPECT_FALSE(child<QWidget>(&page, id)->isEnabled()) << id;
     EXPECT_TRUE(child<QRadioButton>(&page, records_page::kTextJournal)->isChecked());
     EXPECT_FALSE(child<QRadioButton>(&page, records_page::kBinaryJournal)->isChecked());
     EXPECT_TRUE(child<QRadioButton>(&page, records_page::kToFile)->isChecked());
@@ -220,7 +217,8 @@ TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
     EXPECT_TRUE(driver.unexpected().empty());
     EXPECT_EQ(rowsShown, (std::vector<int>{1, 30}));
     EXPECT_EQ(sim.executedCount("gFTH"), 10);
-    EXPECT_EQ(sim.executedCount("gFTR"), 32);
+    // Fiscalization (tables 1 and 2), then closings and journal digests of 30 days.
+    EXPECT_EQ(sim.executedCount("gFTR"), 62);
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].request.title, utf8("Vyberte adresár"));
     const auto saved = test::namesIn(folder.path());

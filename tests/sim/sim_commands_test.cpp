@@ -57,7 +57,9 @@ TEST_F(SimCommands, NonFiscalDocumentPrintsItsLinesAndEndsWithACut) {
     EXPECT_EQ(sim.paperText(), utf8ToCp1250("NEFISKÁLNY DOKLAD\n      Základné informácie o "
                                             "zariadení\n") +
                                    std::string(42, '*') + "\n***\n-------- cut --------\n");
-    EXPECT_EQ(std::stoll(param(48)), std::stoll(journalSpace) - 1);
+    // The text journal holds every printed line with its line feed.
+    const std::size_t printed = sim.paperText().size() - std::string("-------- cut --------\n").size();
+    EXPECT_EQ(std::stoll(param(48)), std::stoll(journalSpace) - static_cast<long long>(printed));
     EXPECT_EQ(param(44), "0");
 }
 

@@ -51,7 +51,7 @@ TEST_F(SimFaults, PrinterWithoutAParameterRefusesIt) {
     startTcp({"--without-param", "50", "--without-param", "23"});
     EXPECT_EQ(client.command("gP", "50")->code, 5);
     EXPECT_EQ(client.command("sP", "23\tEUR")->code, 5);
-    EXPECT_EQ(client.command("gP", "49")->text, "49\t1048576");
+    EXPECT_EQ(client.command("gP", "49")->text, "49\t67108864");
 }
 
 TEST_F(SimFaults, DropAfterClosesTheLinkWithoutRunningTheCommand) {

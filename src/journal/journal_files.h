@@ -1,0 +1,126 @@
+#pragma once
+// The files of a journal download, reached only through handles of the
+// chosen folder and of its block folders, so that nothing is ever created,
+// renamed or deleted outside the chosen folder (a block folder that is a
+// symbolic link is refused, not followed).
+//
+// Files that are not finished have no name: the working file never gets one,
+// and a new version gets its name only when it settles. A download that breaks
+// off, even by SIGKILL, leaves no partial file behind.
+//
+// Reading and writing go through fixed buffers.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace parvel::journal {
+
+// An open file or folder; closed with its owner.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept : fd_(other.release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int fd() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    int release();
+
+private:
+    int fd_ = -1;
+};
+
+// The chosen folder (a folder, symbolic link or not: the technician chose it).
+FileHandle openFolder(const char* path);
+
+// Folder `name` in `parent`, made when missing; not open when it cannot be
+// made or is no folder of its own (a file, a symbolic link).
+FileHandle openBlockFolder(int parent, const std::string& name);
+
+// A file without a name in `folder`, for reading and writing; gone when closed.
+FileHandle unnamedFile(int folder);
+
+// "T_0007.txt": the prefix, the number as at least four digits.
+std::string versionName(char prefix, int version);
+constexpr int kMaxVersion = 9999;
+
+// The first version number that does not exist in `folder` (a name taken by
+// anything counts as existing); 0 when all kMaxVersion are taken, -1 when
+// the folder cannot be searched.
+int firstFreeVersion(int folder, char prefix);
+
+// An existing version, for reading: a regular file only.
+FileHandle openVersion(int folder, char prefix, int version);
+
+// A version being written: without a name until it settles.
+class PendingVersion {
+public:
+    PendingVersion() = default;
+    ~PendingVersion(); // discards it unless it settled
+    PendingVersion(const PendingVersion&) = delete;
+    PendingVersion& operator=(const PendingVersion&) = delete;
+
+    bool create(int folder);
+    int fd() const { return file_.fd(); }
+    // Gives it `name`, which must not exist.
+    bool settleAs(const std::string& name);
+    // Gives it `name` in place of the file that has it now, in one step.
+    bool replace(const std::string& name);
+    void discard();
+
+private:
+    bool linkTo(const std::string& name);
+
+    int folder_ = -1;
+    FileHandle file_;
+    std::string temporaryName_; // only where the file system has no unnamed files
+};
+
+// Appends through a fixed buffer; once a write fails, every later one fails.
+class BufferedWriter {
+public:
+    explicit BufferedWriter(int fd = -1) : fd_(fd) {}
+    void reset(int fd);
+    bool write(std::string_view bytes);
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    int fd_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+    std::array<char, 64 * 1024> buffer_;
+};
+
+// Reads lines (each with its line feed; the last one may lack it) through a
+// fixed buffer. A line longer than `limit` bytes is TooLong: it is never cut
+// into pieces that would pass for lines of their own.
+class LineReader {
+public:
+    enum class Result { Line, End, TooLong, Failed };
+
+    LineReader(int fd, std::size_t limit);
+    void reset(int fd);
+    // The line stays valid until the next call.
+    Result next(std::string_view& line);
+
+private:
+    bool fill();
+
+    int fd_;
+    std::size_t limit_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+    std::array<char, 64 * 1024> buffer_;
+};
+
+} // namespace parvel::journal
