@@ -2,7 +2,8 @@
 // beside its floor: a plain TCP request and answer of the same sizes between
 // two sockets of this process, measured in the same run. Prints both and
 // their ratio (the goal is at most 1.5), and, to tell the library's share from
-// the printer's, the same frames sent to tervo-sim from a bare socket.
+// the printer's, the same frames sent to tervo-sim from a bare socket, and the
+// plain exchange with a process of its own at the other end, as tervo-sim is.
 //
 // Repetitions are interleaved at random and the medians compared, so that a
 // busy machine slows all of them alike.
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,11 +60,12 @@ void noDelay(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-// A connected pair of loopback sockets with a thread that answers every
-// request of gRequestSize bytes with gResponseSize bytes.
+// A connected pair of loopback sockets; the other end answers every request
+// of gRequestSize bytes with gResponseSize bytes, in a thread of this
+// process or, as tervo-sim does, in a process of its own.
 class PlainServer {
 public:
-    PlainServer() {
+    explicit PlainServer(bool ownProcess) {
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -77,25 +80,41 @@ public:
         ::close(listener);
         noDelay(client_);
         noDelay(server_);
-        thread_ = std::thread([this] {
-            std::string request(gRequestSize, '\0');
-            const std::string response(gResponseSize, 'r');
-            while (readFull(server_, request.data(), request.size()) &&
-                   writeFull(server_, response.data(), response.size())) {
+        if (ownProcess) {
+            child_ = ::fork();
+            if (child_ == 0) {
+                ::close(client_);
+                serve();
+                ::_exit(0);
             }
-        });
+        } else {
+            thread_ = std::thread([this] { serve(); });
+        }
     }
     ~PlainServer() {
         ::shutdown(client_, SHUT_RDWR);
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
+        if (child_ > 0)
+            ::waitpid(child_, nullptr, 0);
         ::close(client_);
         ::close(server_);
     }
     int client() const { return client_; }
 
 private:
+    // Allocates nothing: a child of fork() must not need the heap.
+    void serve() {
+        while (readFull(server_, request_.data(), request_.size()) &&
+               writeFull(server_, response_.data(), response_.size())) {
+        }
+    }
+
+    std::string request_ = std::string(gRequestSize, '\0');
+    std::string response_ = std::string(gResponseSize, 'r');
     int client_ = -1;
     int server_ = -1;
+    pid_t child_ = -1;
     std::thread thread_;
 };
 
@@ -153,8 +172,8 @@ void BM_RawFramesToSim(benchmark::State& state) {
     ::close(fd);
 }
 
-void BM_PlainTcpRoundTrip(benchmark::State& state) {
-    PlainServer server;
+void plainRoundTrips(benchmark::State& state, bool ownProcess) {
+    PlainServer server(ownProcess);
     const std::string request(gRequestSize, 'q');
     std::string response(gResponseSize, '\0');
     for (auto _ : state) {
@@ -166,9 +185,20 @@ void BM_PlainTcpRoundTrip(benchmark::State& state) {
     }
 }
 
+void BM_PlainTcpRoundTrip(benchmark::State& state) {
+    plainRoundTrips(state, false);
+}
+
+// The same to another process: what a server pays for being one (switching
+// address spaces, which with page-table isolation also flushes the TLB).
+void BM_PlainTcpToProcess(benchmark::State& state) {
+    plainRoundTrips(state, true);
+}
+
 BENCHMARK(BM_TervocommRoundTrip)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_RawFramesToSim)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_PlainTcpRoundTrip)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_PlainTcpToProcess)->UseRealTime()->MinTime(0.5);
 
 // Keeps the median time per round trip of each benchmark (or its only run).
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -236,5 +266,10 @@ int main(int argc, char** argv) {
     if (raw > 0 && floor > 0)
         std::printf("  bare frames to tervo-sim %7.1f us, ratio %.2f: the printer's share\n",
                     raw / 1000, raw / floor);
+    const double toProcess = reporter.nanoseconds["BM_PlainTcpToProcess"];
+    if (toProcess > 0 && floor > 0 && viaLibrary > 0)
+        std::printf("  plain TCP to a process   %7.1f us, ratio %.2f; tervocomm + tervo-sim "
+                    "against it %.2f\n",
+                    toProcess / 1000, toProcess / floor, viaLibrary / toProcess);
     return 0;
 }

@@ -20,6 +20,14 @@ void CommandRunner::submit(std::string command, std::string arguments, Done done
     cv_.notify_one();
 }
 
+bool CommandRunner::logHasUnwritten() {
+    return printer_.log().hasUnwritten();
+}
+
+void CommandRunner::flushLog() {
+    printer_.log().flush();
+}
+
 bool CommandRunner::tryRunNow(std::string_view command, std::string_view arguments,
                               CommandResult& result) {
     if (delay_.count() > 0 || dispatcher_.mayTakeLong(command))
@@ -30,12 +38,12 @@ bool CommandRunner::tryRunNow(std::string_view command, std::string_view argumen
             return false;
         executing_ = true;
     }
+    dispatcher_.record(command, arguments);
     result = dispatcher_.execute(command, arguments);
-    {
-        std::lock_guard lock(mutex_);
-        executing_ = false;
-    }
-    cv_.notify_one();
+    // Nothing can have been queued meanwhile (submit and this run on the
+    // link's thread), so the runner has no reason to wake up.
+    std::lock_guard lock(mutex_);
+    executing_ = false;
     return true;
 }
 
@@ -65,6 +73,9 @@ void CommandRunner::loop() {
         }
         if (delay_.count() > 0 && !printer_.wait(delay_))
             return;
+        // A slow command shows in the log while it runs.
+        dispatcher_.record(job.command, job.arguments);
+        printer_.log().flush();
         CommandResult result = dispatcher_.execute(job.command, job.arguments);
         {
             std::lock_guard lock(mutex_);

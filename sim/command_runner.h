@@ -35,6 +35,10 @@ public:
     bool tryRunNow(std::string_view command, std::string_view arguments, CommandResult& result);
     // Lets the running command end early, drops the queue and joins the thread.
     void stop();
+    // The command log (see CommandLog): whether it holds unwritten lines, and
+    // writing them out.
+    bool logHasUnwritten();
+    void flushLog();
 
 private:
     struct Job {

@@ -60,6 +60,11 @@ void Statement::run() {
     reset();
 }
 
+void Statement::runIgnoringErrors() noexcept {
+    sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+}
+
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -88,27 +93,68 @@ Database::Database(const std::string& path) {
     // process without an fsync per command.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    begin_ = std::make_unique<Statement>(db_, "BEGIN");
+    commit_ = std::make_unique<Statement>(db_, "COMMIT");
+    rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
 }
 
 Database::~Database() {
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
     sqlite3_close(db_);
 }
 
+Statement Database::prepare(std::string_view sql) const {
+    startIfPending();
+    return Statement(db_, sql);
+}
+
+void Database::startIfPending() const {
+    if (!pending_)
+        return;
+    pending_ = false;
+    begin_->run();
+    started_ = true;
+}
+
+void Database::begin() {
+    if (pending_ || started_)
+        throw DatabaseError("a transaction within a transaction");
+    pending_ = true;
+}
+
+void Database::commit() {
+    pending_ = false;
+    if (started_) {
+        commit_->run();
+        started_ = false;
+    }
+}
+
+void Database::rollback() noexcept {
+    pending_ = false;
+    if (started_) {
+        rollback_->runIgnoringErrors();
+        started_ = false;
+    }
+}
+
 void Database::exec(std::string_view sql) {
-    Statement(db_, sql).run();
+    prepare(sql).run();
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
-    db_.exec("BEGIN");
+    db_.begin();
 }
 
 Transaction::~Transaction() {
     if (open_)
-        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        db_.rollback();
 }
 
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.commit();
     open_ = false;
 }
 

@@ -5,6 +5,7 @@
 // into kStorageFailure.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,8 @@ public:
     void run();
     // Makes the statement ready to run again with new values.
     void reset();
+    // run() for a destructor's clean-up: a failure has nowhere to go.
+    void runIgnoringErrors() noexcept;
 
     std::int64_t columnInt(int column) const;
     // Text and blob columns alike, byte for byte.
@@ -56,11 +59,24 @@ public:
     Database& operator=(const Database&) = delete;
 
     void exec(std::string_view sql);
-    Statement prepare(std::string_view sql) const { return Statement(db_, sql); }
+    Statement prepare(std::string_view sql) const;
     sqlite3* handle() const { return db_; }
 
+    // A transaction that starts with the first statement prepared in it:
+    // every command runs in one, and one that only reads what the printer
+    // keeps in memory then costs no BEGIN and COMMIT. Its statements are
+    // prepared once.
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
 private:
+    void startIfPending() const;
+
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Statement> begin_, commit_, rollback_;
+    mutable bool pending_ = false; // begin() called, BEGIN not yet run
+    mutable bool started_ = false; // BEGIN has run
 };
 
 // BEGIN at construction; ROLLBACK at destruction unless commit() ran.

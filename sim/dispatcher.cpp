@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "printer_log.h"
+#include "wire/limits.h"
 
 #include <iostream>
 
@@ -57,8 +58,11 @@ const CommandTable& allCommands() {
 Dispatcher::Dispatcher(Printer& printer, std::map<std::string, int, std::less<>> failures)
     : printer_(printer), table_(allCommands()), failures_(std::move(failures)) {}
 
-CommandResult Dispatcher::execute(std::string_view command, std::string_view arguments) {
+void Dispatcher::record(std::string_view command, std::string_view arguments) {
     printer_.log().record(command, arguments);
+}
+
+CommandResult Dispatcher::execute(std::string_view command, std::string_view arguments) {
     CommandResult result = run(command, arguments);
     if (result.code != kOk) {
         const std::string& text = result.errorText.empty()
@@ -96,6 +100,10 @@ CommandResult Dispatcher::run(std::string_view command, std::string_view argumen
     try {
         Transaction tx(printer_.db());
         CommandResult result = info->handler(printer_, args);
+        // An answer that no frame can carry: the command is undone rather
+        // than answered with a cut text.
+        if (result.text.size() > wire::kMaxResponseText)
+            return fail(kBadArgument, "Odpoveď by bola dlhšia ako 16383 bajtov");
         tx.commit();
         return result;
     } catch (const std::exception& e) {

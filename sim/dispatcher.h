@@ -86,7 +86,10 @@ public:
     // `failures`: command name -> printer code it always fails with (--fail).
     Dispatcher(Printer& printer, std::map<std::string, int, std::less<>> failures);
 
-    // Logs, runs and commits one command, then updates parameters 27/17.
+    // Puts the command into commands.log; each command executed is recorded
+    // first, whether it succeeds or not.
+    void record(std::string_view command, std::string_view arguments);
+    // Runs and commits one command, then updates parameters 27/17.
     CommandResult execute(std::string_view command, std::string_view arguments);
     bool mayTakeLong(std::string_view command) const;
 

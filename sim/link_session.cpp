@@ -1,32 +1,84 @@
 #include "link_session.h"
 
+#include "link_limits.h"
+
 #include <algorithm>
-#include <chrono>
 
 namespace tervo::sim {
 
-namespace {
-constexpr std::chrono::milliseconds kBusyInterval(300);
-}
-
 LinkSession::LinkSession(asio::io_context& io, CommandRunner& runner, LinkConfig config)
-    : io_(io), runner_(runner), config_(config), busyTimer_(io) {}
+    : io_(io), runner_(runner), config_(config), busyTimer_(io), frameTimer_(io), logTimer_(io),
+      lastActivity_(std::chrono::steady_clock::now()) {}
+
+std::optional<LinkSession::TimePoint> LinkSession::idleSince() const {
+    if (!running_.empty())
+        return std::nullopt;
+    return lastActivity_;
+}
 
 void LinkSession::received(const char* data, std::size_t size) {
     decoder_.feed(data, size);
+    drain();
+    writeLogSoon();
+}
+
+// The lines of the commands just answered are written a moment later, with
+// those of the commands that come meanwhile.
+void LinkSession::writeLogSoon() {
+    if (logTimerSet_ || !runner_.logHasUnwritten())
+        return;
+    logTimerSet_ = true;
+    logTimer_.expires_after(kLogWriteDelay);
+    std::weak_ptr<LinkSession> weak = shared_from_this();
+    logTimer_.async_wait([weak](const asio::error_code&) {
+        if (auto self = weak.lock()) {
+            self->logTimerSet_ = false;
+            self->runner_.flushLog();
+        }
+    });
+}
+
+void LinkSession::drain() {
     while (!ended_) {
         auto event = decoder_.next();
         if (!event)
             break;
         handle(*event);
     }
+    watchPartialFrame();
+}
+
+// A sender that stops inside a frame (or noise that looked like a header)
+// must not hold back what comes after it: the frame is given up when its next
+// byte is late, and the search for a start mark goes on after its first byte.
+void LinkSession::watchPartialFrame() {
+    if (ended_ || !decoder_.pending()) {
+        if (frameTimerSet_)
+            frameTimer_.cancel();
+        frameTimerSet_ = false;
+        return;
+    }
+    frameTimerSet_ = true;
+    frameTimer_.expires_after(kPartialFrameLimit);
+    std::weak_ptr<LinkSession> weak = shared_from_this();
+    frameTimer_.async_wait([weak](const asio::error_code& ec) {
+        auto self = weak.lock();
+        if (ec || !self || self->ended_)
+            return;
+        self->frameTimerSet_ = false;
+        self->decoder_.dropPending();
+        self->drain();
+        self->writeLogSoon();
+    });
 }
 
 void LinkSession::linkEnded() {
+    runner_.flushLog();
     ended_ = true;
     ++generation_;
     running_.clear();
     busyTimer_.cancel();
+    frameTimer_.cancel();
 }
 
 void LinkSession::handle(const wire::DecodeEvent& event) {
@@ -60,6 +112,9 @@ void LinkSession::handle(const wire::DecodeEvent& event) {
     }
     switch (frame.type) {
     case wire::FrameType::Hello:
+        if (frame.payload.size() != wire::kSessionIdSize)
+            return; // not a HELLO of this protocol: echoing it would break the limits
+        lastActivity_ = std::chrono::steady_clock::now();
         deaf_ = false;
         ++generation_;
         running_.clear();
@@ -70,6 +125,7 @@ void LinkSession::handle(const wire::DecodeEvent& event) {
         sendFrame(wire::FrameType::HelloAck, 0, frame.payload);
         break;
     case wire::FrameType::Command:
+        lastActivity_ = std::chrono::steady_clock::now();
         handleCommand(frame);
         break;
     default:
@@ -85,7 +141,8 @@ void LinkSession::handleCommand(const wire::Frame& frame) {
         return;
     }
     std::string command, arguments;
-    if (!wire::parseCommandPayload(frame.payload, command, arguments)) {
+    if (frame.payload.size() > wire::kMaxCommandPayload ||
+        !wire::parseCommandPayload(frame.payload, command, arguments)) {
         lastSeq_ = frame.seq;
         lastResponse_ = wire::responsePayload(kBadArgument, {});
         sendFrame(wire::FrameType::Response, frame.seq, lastResponse_);
@@ -119,6 +176,7 @@ void LinkSession::commandDone(std::uint64_t generation, std::uint8_t seq, Comman
         return;
     if (!running_.empty() && running_.front() == seq)
         running_.pop_front();
+    lastActivity_ = std::chrono::steady_clock::now();
     busyTimer_.cancel();
     lastSeq_ = seq;
     lastResponse_ = wire::responsePayload(result.code, result.text);

@@ -12,6 +12,7 @@
 
 #include <asio.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,8 +30,14 @@ struct LinkConfig {
 
 class LinkSession : public std::enable_shared_from_this<LinkSession> {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     LinkSession(asio::io_context& io, CommandRunner& runner, LinkConfig config);
     virtual ~LinkSession() = default;
+
+    // Since when the link has had nothing to do: no frame served, no command
+    // running, no answer sent. Nothing while a command runs.
+    std::optional<TimePoint> idleSince() const;
 
 protected:
     // Called by the transport with whatever arrived.
@@ -45,6 +52,9 @@ protected:
     virtual void onHello() {}
 
 private:
+    void drain();
+    void watchPartialFrame();
+    void writeLogSoon();
     void handle(const wire::DecodeEvent& event);
     void handleCommand(const wire::Frame& frame);
     void commandDone(std::uint64_t generation, std::uint8_t seq, CommandResult result);
@@ -56,6 +66,11 @@ private:
     LinkConfig config_;
     wire::Decoder decoder_;
     asio::steady_timer busyTimer_;
+    asio::steady_timer frameTimer_; // runs while a frame has begun and not ended
+    bool frameTimerSet_ = false;
+    asio::steady_timer logTimer_; // runs while commands.log holds unwritten lines
+    bool logTimerSet_ = false;
+    TimePoint lastActivity_;
 
     // A session lasts from one HELLO to the next (or to the end of the link);
     // results of commands from an earlier session are not sent.

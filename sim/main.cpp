@@ -11,8 +11,10 @@
 
 #include <asio.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -39,7 +41,17 @@ int serve(const Options& options) {
         seed(printer, options.seedDays);
     printer_log::record(printer, printer_log::kind::kPowerUp, "Zapnutie tlačiarne");
     Dispatcher dispatcher(printer, options.failures);
+    // The signals below are taken by this thread (it serves the links); the
+    // command thread must never be picked for one, since it may wait a long
+    // time where a signal cannot reach it (a sanitizer's runtime defers it).
+    sigset_t linkSignals;
+    sigemptyset(&linkSignals);
+    for (const int signal : {SIGINT, SIGTERM, SIGUSR1})
+        sigaddset(&linkSignals, signal);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &linkSignals, &previous);
     CommandRunner runner(dispatcher, printer, std::chrono::milliseconds(options.delayMs));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     asio::io_context io;
     LinkConfig config;
@@ -56,6 +68,21 @@ int serve(const Options& options) {
         serials.push_back(std::make_unique<SerialEndpoint>(io, runner, config, link));
     }
 
+    // SIGUSR1: commands.log is written out now, and a line on standard output
+    // says so, for whoever waits to read it (a test).
+    asio::signal_set flushRequests(io, SIGUSR1);
+    std::function<void()> awaitFlushRequest = [&] {
+        flushRequests.async_wait([&](const asio::error_code& ec, int) {
+            if (ec)
+                return;
+            printer.log().flush();
+            std::printf("tervo-sim: log flushed\n");
+            std::fflush(stdout);
+            awaitFlushRequest();
+        });
+    };
+    awaitFlushRequest();
+
     // Before the announcement: whoever reads it may stop the printer at once,
     // and a signal that comes before this point ends the process uncleanly.
     asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -63,6 +90,7 @@ int serve(const Options& options) {
         tcp.stop();
         for (auto& serial : serials)
             serial->stop();
+        flushRequests.cancel();
         io.stop();
     });
 

@@ -3,8 +3,12 @@
 #include "database.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <iostream>
+#include <unistd.h>
 
 namespace tervo::sim {
 
@@ -75,19 +79,46 @@ void Display::save() const {
         throw DatabaseError("cannot replace " + path_);
 }
 
-CommandLog::CommandLog(const std::string& path) : file_(std::fopen(path.c_str(), "ab")) {
-    if (!file_)
+CommandLog::CommandLog(const std::string& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {
+    if (fd_ < 0)
         throw DatabaseError("cannot open " + path);
 }
 
 CommandLog::~CommandLog() {
-    std::fclose(file_);
+    flush();
+    ::close(fd_);
 }
 
 void CommandLog::record(std::string_view command, std::string_view arguments) {
-    const std::string line = escapeForLog(command) + '\t' + escapeForLog(arguments) + '\n';
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    std::string line = escapeForLog(command);
+    line += '\t';
+    line += escapeForLog(arguments);
+    line += '\n';
+    std::lock_guard lock(mutex_);
+    unwritten_ += line;
+}
+
+bool CommandLog::hasUnwritten() {
+    std::lock_guard lock(mutex_);
+    return !unwritten_.empty();
+}
+
+void CommandLog::flush() {
+    std::lock_guard lock(mutex_);
+    std::size_t done = 0;
+    while (done < unwritten_.size()) {
+        const ssize_t n = ::write(fd_, unwritten_.data() + done, unwritten_.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A full disk must not stop the printer; the lines are lost.
+            std::cerr << "tervo-sim: cannot write commands.log\n";
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    unwritten_.clear();
 }
 
 std::string escapeForLog(std::string_view bytes) {

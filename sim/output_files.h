@@ -3,12 +3,17 @@
 // printed, its customer display, and the list of commands it executed. All
 // texts are CP1250 bytes, written as the printer received them.
 
-#include <cstdio>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tervo::sim {
+
+// How long recorded lines of commands.log may wait to be written: the lines
+// of a burst of commands go out together.
+constexpr std::chrono::milliseconds kLogWriteDelay{50};
 
 // DIR/paper.txt: one line per printed line; every document ends with the
 // line kPaperCut (where the cutter would cut).
@@ -48,18 +53,24 @@ private:
 };
 
 // DIR/commands.log: "NAME<TAB>ARGUMENTS" per executed command, arguments
-// escaped by escapeForLog. Flushed line by line so that another process reads
-// it at once.
+// escaped by escapeForLog. Lines are kept in memory and written by flush(),
+// so that writing the file is no part of a round trip: the printer calls it
+// kLogWriteDelay after it has answered a command, before a command that may
+// take long, on request (SIGUSR1) and when it stops. Any thread may call.
 class CommandLog {
 public:
     explicit CommandLog(const std::string& path);
-    ~CommandLog();
+    ~CommandLog(); // flushes
     CommandLog(const CommandLog&) = delete;
     CommandLog& operator=(const CommandLog&) = delete;
     void record(std::string_view command, std::string_view arguments);
+    void flush();
+    bool hasUnwritten();
 
 private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::mutex mutex_;
+    std::string unwritten_;
 };
 
 // TAB as \t, backslash as \\, other bytes outside 0x20..0x7E as \xNN.

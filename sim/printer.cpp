@@ -155,7 +155,9 @@ void Printer::setError(std::uint32_t extension, std::string_view errorStringCp12
 }
 
 void Printer::clearError() {
-    setError(0, "");
+    // After every command that succeeds: no formatting when nothing changes.
+    setParam(param::kErrorExtension, "0x00000000");
+    setParam(param::kErrorString, "");
 }
 
 bool Printer::wait(std::chrono::milliseconds duration) {

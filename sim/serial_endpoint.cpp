@@ -37,6 +37,9 @@ public:
         : StreamLink(io, runner, config, std::move(master), {}), slaveFd_(slaveFd) {}
 
 protected:
+    // Nobody reads the line: what waits to go out is lost, as on a real line.
+    void outgoingOverflow() override { dropQueued(); }
+
     void onHello() override {
         // Answers written while no client had the port open wait in the
         // terminal's queue (a real line would have lost them). A host flushes

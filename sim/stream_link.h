@@ -2,6 +2,7 @@
 // A LinkSession over an Asio stream (a TCP socket or a pseudo-terminal
 // master): one read always pending, frames written one after the other.
 
+#include "link_limits.h"
 #include "link_session.h"
 
 #include <array>
@@ -37,12 +38,33 @@ protected:
     void sendBytes(std::string bytes) override {
         if (finished_)
             return;
+        if (queued_ + bytes.size() > kOutgoingLimit) {
+            outgoingOverflow();
+            if (finished_)
+                return;
+        }
+        queued_ += bytes.size();
         outbox_.push_back(std::move(bytes));
         if (outbox_.size() == 1)
             writeNext();
     }
 
     void dropLink() override { close(); }
+
+    // The other side does not read what it is sent. A client that asks and
+    // never reads would otherwise grow the printer's memory without end.
+    virtual void outgoingOverflow() {
+        std::cerr << "tervo-sim: a client does not read its answers; its link is closed\n";
+        close();
+    }
+
+    // Forgets the frames that wait behind the one being written.
+    void dropQueued() {
+        while (outbox_.size() > 1) {
+            queued_ -= outbox_.back().size();
+            outbox_.pop_back();
+        }
+    }
 
 private:
     void readMore() {
@@ -74,6 +96,7 @@ private:
                                   self->close();
                                   return;
                               }
+                              self->queued_ -= self->outbox_.front().size();
                               self->outbox_.pop_front();
                               if (!self->outbox_.empty())
                                   self->writeNext();
@@ -84,6 +107,7 @@ private:
     std::function<void()> onEnd_;
     std::array<char, 4096> inbox_{};
     std::deque<std::string> outbox_;
+    std::size_t queued_ = 0; // bytes in outbox_
     bool finished_ = false;
 };
 

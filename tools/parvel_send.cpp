@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,15 +29,19 @@ constexpr int kExitUsage = 2;
 
 constexpr unsigned kErrorTextSize = 1000;
 constexpr unsigned kResponseSize = TERVO_MAX_RESPONSE + 1;
+constexpr int kMaxLimitSeconds = 86400;
 
 constexpr const char* kUsage =
-    "Usage: parvel-send (--ethernet ADDR | --rs232 N --baud B --addr A | --usb N) [--] LINE...\n"
+    "Usage: parvel-send (--ethernet ADDR | --rs232 N --baud B --addr A | --usb N)\n"
+    "                   [--limit SECONDS] [--] LINE...\n"
     "\n"
     "Opens the link to a Tervo printer, sends each LINE and prints the answers.\n"
     "\n"
     "  --ethernet ADDR  printer on the network: host or host:port (default port 9101)\n"
     "  --rs232 N        printer on serial port COMN at B bit/s with link address A (0-255)\n"
     "  --usb N          printer on USB, reached as serial port COMN\n"
+    "  --limit SECONDS  the most one command may take (default 120, at most 86400);\n"
+    "                   raise it for a command that keeps the printer busy longer\n"
     "  --help           show this text\n"
     "\n"
     "COMN is the link ports/COMN in the working folder if there is one, otherwise\n"
@@ -48,6 +53,9 @@ constexpr const char* kUsage =
     "\n"
     "For each line: 'Rsp: CODE', then 'Text: ERROR' when CODE is not 0, else one 'Data:'\n"
     "line for the first field of the answer and an indented line for each further field.\n"
+    "Output is UTF-8. On a terminal, bytes of the printer's texts that a terminal would\n"
+    "act on (control bytes such as ESC, CR, BEL) are shown as \\xNN and a backslash as\n"
+    "\\\\; into a pipe or a file the texts go as the printer sent them.\n"
     "\n"
     "Exit status: 0 every line succeeded, 1 a line failed, 2 bad usage or no link.\n";
 
@@ -59,6 +67,7 @@ struct Options {
     int port = 0;
     std::optional<int> baud;
     std::optional<int> linkAddress;
+    std::optional<int> limitSeconds;
     std::vector<std::string> lines;
     bool help = false;
 };
@@ -94,7 +103,7 @@ std::optional<UsageError> parseOptions(int argc, char** argv, Options& options) 
             continue;
         }
         const bool known = arg == "--ethernet" || arg == "--rs232" || arg == "--usb" ||
-                           arg == "--baud" || arg == "--addr";
+                           arg == "--baud" || arg == "--addr" || arg == "--limit";
         if (!known)
             return UsageError{"unknown option " + std::string(arg) +
                               " (a line that starts with -- goes after --)"};
@@ -120,6 +129,11 @@ std::optional<UsageError> parseOptions(int argc, char** argv, Options& options) 
                 return UsageError{"bad port number '" + std::string(value) + "' for " +
                                   std::string(arg) + " (1 or more)"};
             options.port = *port;
+        } else if (arg == "--limit") {
+            options.limitSeconds = parseNumber(value, 1, kMaxLimitSeconds);
+            if (!options.limitSeconds)
+                return UsageError{"bad time '" + std::string(value) + "' for --limit (1-" +
+                                  std::to_string(kMaxLimitSeconds) + " seconds)"};
         } else if (arg == "--baud") {
             options.baud = parseNumber(value, 1, 0x7fffffff);
             if (!options.baud)
@@ -146,6 +160,36 @@ std::optional<UsageError> parseOptions(int argc, char** argv, Options& options) 
     return std::nullopt;
 }
 
+// Whether the printer's bytes are shown escaped (stdout is a terminal, which
+// would act on control bytes) or passed on as they are (a pipe or a file).
+bool gEscapeForTerminal = false;
+
+// A text that came from the printer (CP1250), made fit for the output. TAB
+// stays: it separates the fields of an answer, which are shown line by line.
+std::string printerText(std::string_view cp1250) {
+    if (!gEscapeForTerminal)
+        return std::string(cp1250);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(cp1250.size());
+    for (const char c : cp1250) {
+        const auto b = static_cast<unsigned char>(c);
+        // The bytes code page 1250 leaves unassigned become C1 controls in UTF-8.
+        const bool control = (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x83 ||
+                             b == 0x88 || b == 0x90 || b == 0x98;
+        if (control) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        } else if (b == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // The library's text for `code`, in CP1250.
 std::string libraryText(int code) {
     char text[kErrorTextSize] = {};
@@ -160,9 +204,10 @@ std::optional<std::string> queryParameter(TervoLink* link, const char* number) {
     if (tervo_send_command(link, "gP", number) != 0)
         return std::nullopt;
     std::vector<char> response(kResponseSize, '\0');
-    if (tervo_read_response(link, response.data(), kResponseSize) < 0)
+    const int length = tervo_read_response(link, response.data(), kResponseSize);
+    if (length < 0)
         return std::nullopt;
-    const std::string_view text = response.data();
+    const std::string_view text(response.data(), static_cast<std::size_t>(length));
     const auto tab = text.find('\t');
     if (tab == std::string_view::npos)
         return std::nullopt;
@@ -187,10 +232,10 @@ std::string failureText(TervoLink* link, int code) {
     if (code <= 0)
         return text;
     if (const auto extension = queryParameter(link, "27"); extension && !isZeroCode(*extension))
-        text += parvel::cpText("\nRozšírený kód chyby : ") + *extension;
+        text += parvel::cpText("\nRozšírený kód chyby : ") + printerText(*extension);
     if (const auto detail = queryParameter(link, "17");
         detail && !detail->empty() && !isZeroCode(*detail))
-        text += parvel::cpText("\nRozšírený text chyby : ") + *detail;
+        text += parvel::cpText("\nRozšírený text chyby : ") + printerText(*detail);
     return text;
 }
 
@@ -267,7 +312,9 @@ bool runLine(TervoLink* link, const std::string& utf8Line, std::size_t lineNumbe
         show(parvel::formatConsoleAnswer(read, libraryText(read), {}));
         return false;
     }
-    show(parvel::formatConsoleAnswer(0, {}, response.data()));
+    // The length, not the first NUL, ends the answer.
+    const std::string_view answer(response.data(), static_cast<std::size_t>(read));
+    show(parvel::formatConsoleAnswer(0, {}, printerText(answer)));
     return true;
 }
 
@@ -283,6 +330,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return kExitOk;
     }
+    gEscapeForTerminal = ::isatty(STDOUT_FILENO) == 1;
     const Link link = openLink(options);
     if (!link) {
         const int code = tervo_last_open_error(0);
@@ -290,6 +338,8 @@ int main(int argc, char** argv) {
                   << "): " << parvel::cp1250ToUtf8(libraryText(code)) << '\n';
         return kExitUsage;
     }
+    if (options.limitSeconds)
+        tervo_set_command_limit(link.get(), static_cast<unsigned>(*options.limitSeconds) * 1000u);
     int status = kExitOk;
     for (std::size_t i = 0; i < options.lines.size(); ++i)
         if (!runLine(link.get(), options.lines[i], i + 1))

@@ -1,9 +1,9 @@
 /* tervocomm: the link to a Tervo fiscal printer.
  *
- * Nine operations, nothing more: open a link (USB, RS232 or Ethernet), close
- * it, tell why the last open failed, send one command, read its response, turn
- * a result code into a Slovak text, and abort a blocked send or read from
- * another thread.
+ * Nine operations: open a link (USB, RS232 or Ethernet), close it, tell why
+ * the last open failed, send one command, read its response, turn a result
+ * code into a Slovak text, and abort a blocked send or read from another
+ * thread. One setting beside them: a command's time limit.
  *
  * Texts cross this interface as NUL-terminated byte strings in code page 1250,
  * exactly as the printer sends and expects them. No call throws.
@@ -61,6 +61,11 @@ enum TervoResult {
 /* Default TCP port of a printer on Ethernet (also where tervo-sim listens). */
 #define TERVO_DEFAULT_TCP_PORT 9101
 
+/* How long one command may take at most, in milliseconds, unless
+ * tervo_set_command_limit says otherwise: BUSY frames keep a slow command
+ * alive, but not past this. */
+#define TERVO_DEFAULT_COMMAND_LIMIT_MS 120000
+
 /* 1: USB link through COM port `port` (speed and link address do not apply). */
 TERVOCOMM_API TervoLink* tervo_open_usb(int port);
 
@@ -97,6 +102,13 @@ TERVOCOMM_API int tervo_error_text(int code, char* buffer, unsigned int size);
  * TERVO_E_ABORTED. Safe against a concurrent tervo_close of the same handle as
  * long as the caller does not call it after tervo_close has returned. */
 TERVOCOMM_API int tervo_abort(TervoLink* link);
+
+/* A setting beside the nine operations: the most one command on `link` may
+ * take, in milliseconds (at least 1), BUSY frames and resends included; a
+ * command still unanswered then returns TERVO_E_TIMEOUT. Raise it for a
+ * command that keeps the printer busy longer (a long report). Returns
+ * TERVO_OK, TERVO_E_NOT_OPEN or TERVO_E_BAD_ARGUMENT. */
+TERVOCOMM_API int tervo_set_command_limit(TervoLink* link, unsigned int milliseconds);
 
 #ifdef __cplusplus
 }

@@ -14,11 +14,13 @@ using std::chrono::milliseconds;
 using wire::DecodeEvent;
 using wire::FrameType;
 
+// The host's timers (docs/wire-protocol.md, "Exchange" and "Limits").
 constexpr auto kHelloTimeout = milliseconds(1500);
 constexpr int kHelloAttempts = 3;
 constexpr auto kResponseTimeout = milliseconds(1000);
 constexpr int kResends = 3;
 constexpr auto kWriteSlack = milliseconds(1000);
+constexpr auto kDefaultCommandLimit = milliseconds(TERVO_DEFAULT_COMMAND_LIMIT_MS);
 
 std::uint32_t freshSessionId() {
     static std::mutex mutex;
@@ -30,21 +32,38 @@ std::uint32_t freshSessionId() {
 } // namespace
 
 Link::Link(std::unique_ptr<Transport> transport, std::uint8_t address)
-    : transport_(std::move(transport)), address_(address) {}
+    : transport_(std::move(transport)), address_(address), commandLimit_(kDefaultCommandLimit) {}
 
 int Link::finish(int rc) {
+    inCommand_ = false;
     // An abort is answered once; the next call starts afresh.
     if (rc == TERVO_E_ABORTED)
         transport_->clearAbort();
+    // An ended connection does not come back: every later command learns it
+    // at once instead of waiting for answers that cannot come.
+    if (rc == TERVO_E_LINK_LOST)
+        lost_ = true;
     return rc;
 }
 
-int Link::writeFrame(const std::string& bytes) {
-    return transport_->write(bytes,
-                             Clock::now() + kWriteSlack + transport_->lineTime(bytes.size()));
+int Link::writeFrame(const std::string& bytes, Clock::time_point limit) {
+    return transport_->write(
+        bytes, std::min(limit, Clock::now() + kWriteSlack + transport_->lineTime(bytes.size())));
 }
 
-int Link::waitFrame(Clock::time_point& deadline, DecodeEvent& event) {
+bool Link::isAnswer(const wire::PendingFrame& frame) const {
+    return inCommand_ && frame.type == FrameType::Response && frame.seq == seq_ &&
+           (address_ == 0 || frame.address == address_);
+}
+
+// Waits for the next frame of our printer until `deadline`. Once the header
+// of the answer to the current command is in, the wait is longer by the time
+// the line needs for that frame (at the serial speed; nothing on TCP): a long
+// answer at a low speed takes seconds on the line, which is no sign of a dead
+// printer. That is all a frame under way gains: however many begin, none
+// moves a deadline further. A frame whose bytes stop coming is given up
+// after the frame gap. Nothing waits past `limit`.
+int Link::waitFrame(Clock::time_point deadline, Clock::time_point limit, DecodeEvent& event) {
     for (;;) {
         while (auto next = decoder_.next()) {
             // On RS232 several printers may share the line: only ours counts.
@@ -53,22 +72,33 @@ int Link::waitFrame(Clock::time_point& deadline, DecodeEvent& event) {
             event = std::move(*next);
             return TERVO_OK;
         }
-        // A frame is coming in: at a low speed a long answer takes seconds on
-        // the line, which is no sign of a dead printer. It gets the time the
-        // line needs for it, counted from its header, on top of the wait.
-        if (const std::size_t size = decoder_.pendingFrameSize()) {
-            if (size != pendingSize_) {
-                pendingSize_ = size;
-                pendingSince_ = Clock::now();
+        const auto now = Clock::now();
+        auto until = deadline;
+        auto readUntil = deadline;
+        if (const auto frame = decoder_.pending()) {
+            if (frame->offset != frameOffset_) {
+                frameOffset_ = frame->offset;
+                lastBytes_ = now;
             }
-            deadline =
-                std::max(deadline, pendingSince_ + transport_->lineTime(size) + kResponseTimeout);
-        } else {
-            pendingSize_ = 0;
+            if (now - lastBytes_ >= wire::kFrameGapLimit) {
+                decoder_.dropPending();
+                continue;
+            }
+            if (isAnswer(*frame))
+                until = deadline + transport_->lineTime(frame->size);
+            readUntil = std::min(until, lastBytes_ + wire::kFrameGapLimit);
         }
+        until = std::min(until, limit);
+        if (now >= until)
+            return TERVO_E_TIMEOUT;
         std::size_t got = 0;
-        if (const int rc = transport_->read(readBuffer_.data(), readBuffer_.size(), got, deadline))
+        const int rc = transport_->read(readBuffer_.data(), readBuffer_.size(), got,
+                                        std::min(readUntil, until));
+        if (rc == TERVO_E_TIMEOUT)
+            continue; // the loop above tells a stalled frame from the end of the wait
+        if (rc)
             return rc;
+        lastBytes_ = Clock::now();
         decoder_.feed(readBuffer_.data(), got);
     }
 }
@@ -85,12 +115,12 @@ int Link::hello() {
 
     decoder_.clear();
     for (int attempt = 0; attempt < kHelloAttempts; ++attempt) {
-        if (const int rc = writeFrame(bytes))
+        const auto deadline = Clock::now() + kHelloTimeout;
+        if (const int rc = writeFrame(bytes, deadline))
             return finish(rc);
-        auto deadline = Clock::now() + kHelloTimeout;
         for (;;) {
             DecodeEvent event;
-            const int rc = waitFrame(deadline, event);
+            const int rc = waitFrame(deadline, deadline, event);
             if (rc == TERVO_E_TIMEOUT)
                 break;
             if (rc)
@@ -111,7 +141,13 @@ int Link::send(std::string_view command, std::string_view arguments) {
     // An abort that came while no call was blocked: nothing goes out.
     if (transport_->abortPending())
         return finish(TERVO_E_ABORTED);
+    if (lost_)
+        return TERVO_E_LINK_LOST;
     seq_ = seq_ == 255 ? 1 : seq_ + 1;
+    inCommand_ = true;
+    // However the printer keeps the exchange going (BUSY, frames that never
+    // end, damaged answers), the command ends here.
+    const auto limit = Clock::now() + commandLimit_;
 
     wire::Frame frame;
     frame.address = address_;
@@ -122,12 +158,14 @@ int Link::send(std::string_view command, std::string_view arguments) {
 
     int failure = TERVO_E_TIMEOUT; // why the last attempt went unanswered
     for (int attempt = 0; attempt <= kResends; ++attempt) {
-        if (const int rc = writeFrame(bytes))
+        if (Clock::now() >= limit)
+            return finish(failure);
+        if (const int rc = writeFrame(bytes, limit))
             return finish(rc);
-        auto deadline = Clock::now() + kResponseTimeout;
+        auto deadline = std::min(limit, Clock::now() + kResponseTimeout);
         for (bool resend = false; !resend;) {
             DecodeEvent event;
-            const int rc = waitFrame(deadline, event);
+            const int rc = waitFrame(deadline, limit, event);
             if (rc == TERVO_E_TIMEOUT) {
                 failure = TERVO_E_TIMEOUT;
                 break;
@@ -151,7 +189,7 @@ int Link::send(std::string_view command, std::string_view arguments) {
                 break;
             case FrameType::Busy:
                 if (f.seq == seq_) {
-                    deadline = Clock::now() + kResponseTimeout;
+                    deadline = std::min(limit, Clock::now() + kResponseTimeout);
                     // The printer is alive and at work: damaged frames before
                     // this one say nothing about the link, so the resends
                     // start over.
@@ -161,14 +199,17 @@ int Link::send(std::string_view command, std::string_view arguments) {
             case FrameType::Response:
                 if (f.seq == seq_) {
                     std::int32_t code = 0;
-                    // Negative codes are the library's own; a printer never sends one.
+                    // Negative codes are the library's own; a printer never
+                    // sends one. A NUL would cut the text short for every
+                    // caller that takes it as a C string.
                     if (!wire::parseResponsePayload(f.payload, code, response_) || code < 0 ||
-                        response_.size() > TERVO_MAX_RESPONSE) {
+                        response_.size() > wire::kMaxResponseText ||
+                        response_.find('\0') != std::string::npos) {
                         response_.clear();
-                        return TERVO_E_PROTOCOL;
+                        return finish(TERVO_E_PROTOCOL);
                     }
                     hasResponse_ = true;
-                    return code;
+                    return finish(code);
                 }
                 break;
             default:
@@ -176,7 +217,7 @@ int Link::send(std::string_view command, std::string_view arguments) {
             }
         }
     }
-    return failure;
+    return finish(failure);
 }
 
 int Link::readResponse(char* buffer, unsigned int size) const {

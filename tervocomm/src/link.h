@@ -25,6 +25,9 @@ public:
     // TERVO_E_ code when there is none.
     int send(std::string_view command, std::string_view arguments);
 
+    // The most a command may take, BUSY frames and resends included.
+    void setCommandLimit(Clock::duration limit) { commandLimit_ = limit; }
+
     // Copies the last command's response text: see tervo_read_response.
     int readResponse(char* buffer, unsigned int size) const;
 
@@ -35,16 +38,21 @@ public:
     std::mutex& callMutex() { return callMutex_; }
 
 private:
-    int waitFrame(Clock::time_point& deadline, wire::DecodeEvent& event);
-    int writeFrame(const std::string& bytes);
+    int waitFrame(Clock::time_point deadline, Clock::time_point limit, wire::DecodeEvent& event);
+    int writeFrame(const std::string& bytes, Clock::time_point limit);
+    bool isAnswer(const wire::PendingFrame& frame) const;
     int finish(int rc);
 
     std::unique_ptr<Transport> transport_;
     std::uint8_t address_;
     std::uint8_t seq_ = 0;
+    bool inCommand_ = false; // a RESPONSE with seq_ is awaited
+    bool lost_ = false;      // the connection has ended: nothing more goes through
+    Clock::duration commandLimit_;
     wire::Decoder decoder_;
-    std::size_t pendingSize_ = 0; // the frame under way, and since when
-    Clock::time_point pendingSince_;
+    // The frame under way, and when its last bytes came.
+    std::uint64_t frameOffset_ = UINT64_MAX;
+    Clock::time_point lastBytes_;
     std::array<char, 4096> readBuffer_;
     bool hasResponse_ = false;
     std::string response_;

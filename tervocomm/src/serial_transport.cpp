@@ -82,6 +82,8 @@ int openSerial(int port, int baud, std::unique_ptr<Transport>& transport) {
     if (ec)
         return TERVO_E_PORT_OPEN;
     ::tcflush(fd, TCIOFLUSH); // whatever an earlier user left on the line
+    if (!serial->ready())
+        return TERVO_E_PORT_OPEN;
 
     transport = std::move(serial);
     return TERVO_OK;

@@ -3,6 +3,7 @@
 #include "asio_transport.h"
 
 #include <charconv>
+#include <sys/socket.h>
 
 namespace tervo {
 
@@ -13,6 +14,11 @@ constexpr auto kConnectTimeout = std::chrono::seconds(3);
 class TcpTransport : public AsioTransport<asio::ip::tcp::socket> {
 public:
     Clock::duration lineTime(std::size_t) const override { return {}; }
+
+protected:
+    ssize_t writeSome(int fd, const char* data, std::size_t size) override {
+        return ::send(fd, data, size, MSG_NOSIGNAL);
+    }
 };
 
 int connectError(const asio::error_code& ec) {
@@ -97,6 +103,8 @@ int openTcp(std::string_view address, std::unique_ptr<Transport>& transport) {
 
     // Frames are small and every one is waited for: Nagle would only add delay.
     tcp->stream().set_option(asio::ip::tcp::no_delay(true), ec);
+    if (!tcp->ready())
+        return TERVO_E_INTERNAL;
     transport = std::move(tcp);
     return TERVO_OK;
 }

@@ -38,10 +38,15 @@ std::shared_ptr<TervoLink> find(TervoLink* link) {
     return it == registry.end() ? nullptr : it->second;
 }
 
-TervoLink* finishOpen(int rc, std::unique_ptr<tervo::Transport> transport, std::uint8_t address) {
+// `lostMeans`: what a connection that ends before HELLO-ACK tells the user.
+// No link was ever made, so it is the failure to connect, not a lost link.
+TervoLink* finishOpen(int rc, std::unique_ptr<tervo::Transport> transport, std::uint8_t address,
+                      int lostMeans) {
     if (rc == TERVO_OK) {
         auto link = std::make_shared<TervoLink>(std::move(transport), address);
         rc = link->hello();
+        if (rc == TERVO_E_LINK_LOST)
+            rc = lostMeans;
         if (rc == TERVO_OK) {
             std::lock_guard lock(registryMutex);
             registry.emplace(link.get(), link);
@@ -78,7 +83,7 @@ TERVOCOMM_API TervoLink* tervo_open_usb(int port) {
     return guardedOpen([&] {
         std::unique_ptr<tervo::Transport> transport;
         const int rc = tervo::openSerial(port, kUsbBaud, transport);
-        return finishOpen(rc, std::move(transport), 0);
+        return finishOpen(rc, std::move(transport), 0, TERVO_E_PORT_OPEN);
     });
 }
 
@@ -86,7 +91,7 @@ TERVOCOMM_API TervoLink* tervo_open_rs232(int port, int baud, unsigned char link
     return guardedOpen([&] {
         std::unique_ptr<tervo::Transport> transport;
         const int rc = tervo::openSerial(port, baud, transport);
-        return finishOpen(rc, std::move(transport), linkAddress);
+        return finishOpen(rc, std::move(transport), linkAddress, TERVO_E_PORT_OPEN);
     });
 }
 
@@ -98,7 +103,10 @@ TERVOCOMM_API TervoLink* tervo_open_ethernet(const char* address) {
         }
         std::unique_ptr<tervo::Transport> transport;
         const int rc = tervo::openTcp(address, transport);
-        return finishOpen(rc, std::move(transport), 0);
+        // Something accepted the connection and hung up (a proxy or a
+        // firewall in place of an unreachable address): nothing there takes
+        // a printer's link.
+        return finishOpen(rc, std::move(transport), 0, TERVO_E_CONN_REFUSED);
     });
 }
 
@@ -167,6 +175,21 @@ TERVOCOMM_API int tervo_error_text(int code, char* buffer, unsigned int size) {
             std::memcpy(buffer, text.data(), n);
         buffer[n] = '\0';
         return text.empty() ? -1 : static_cast<int>(n);
+    });
+}
+
+TERVOCOMM_API int tervo_set_command_limit(TervoLink* link, unsigned int milliseconds) {
+    return guarded([&]() -> int {
+        const auto owned = find(link);
+        if (!owned)
+            return TERVO_E_NOT_OPEN;
+        if (milliseconds == 0)
+            return TERVO_E_BAD_ARGUMENT;
+        std::lock_guard call(owned->callMutex());
+        if (owned->closed)
+            return TERVO_E_NOT_OPEN;
+        owned->setCommandLimit(std::chrono::milliseconds(milliseconds));
+        return TERVO_OK;
     });
 }
 

@@ -32,6 +32,7 @@ bool FrameClient::connectTcp(int port) {
     }
     int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    tcp_ = true;
     return true;
 }
 
@@ -53,6 +54,7 @@ void FrameClient::close() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    tcp_ = false;
     eof_ = false;
     decoder_.clear();
 }
@@ -60,7 +62,9 @@ void FrameClient::close() {
 void FrameClient::sendRaw(const std::string& bytes) {
     std::size_t done = 0;
     while (fd_ >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        // A printer that has closed the link must not end the test with SIGPIPE.
+        const ssize_t n = tcp_ ? ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
+                               : ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -39,6 +39,7 @@ public:
     receive(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // True when the other side closed the link.
     bool closedByPeer() const { return eof_; }
+    int fd() const { return fd_; }
 
     // HELLO with a session id; true when HELLO-ACK echoes it.
     bool hello(std::uint32_t session = 0x12345678);
@@ -53,6 +54,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool tcp_ = false;
     bool eof_ = false;
     tervo::wire::Decoder decoder_;
     std::uint8_t nextSeq_ = 0;

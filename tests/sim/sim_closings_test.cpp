@@ -181,5 +181,20 @@ TEST_F(SimClosings, OpenReceiptSurvivesARestart) {
     answer("eFR");
 }
 
+TEST_F(SimClosings, ClockCannotBeSetBeforeTheLastClosing) {
+    answer("SIMCLOCK", "150320301200");
+    sellOne("1.00");
+    ASSERT_EQ(answer("pZR"), "1");
+
+    const Reply before = run("sD", "150320301159");
+    EXPECT_EQ(before.code, 2);
+    EXPECT_EQ(param(27), "0x00000210");
+    EXPECT_EQ(param(17), utf8ToCp1250("Dátum a čas sú skoršie ako posledná denná uzávierka"));
+    EXPECT_EQ(answer("gDT", "4").substr(2, 12), "150320301200"); // the clock is as it was
+    // The closing's own minute, and anything after it, may be set.
+    EXPECT_EQ(run("sD", "150320301200").code, 0);
+    EXPECT_EQ(run("sD", "010120310800").code, 0);
+}
+
 } // namespace
 } // namespace parvel::test

@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kStartTimeout = 15s;
 constexpr auto kStopTimeout = 10s;
+constexpr auto kFlushTimeout = 10s;
 
 std::string makeTempDir() {
     const char* base = std::getenv("TMPDIR");
@@ -123,7 +124,9 @@ void SimProcess::start(const std::vector<std::string>& extraArgs,
 
     // "tervo-sim: tcp 127.0.0.1:PORT", then "tervo-sim: serial COMn /dev/pts/N" per port.
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    std::string buffer, line;
+    std::string& buffer = stdoutBuffer_;
+    std::string line;
+    buffer.clear();
     serialDevices_.clear();
     port_ = 0;
     for (std::size_t expected = 1 + serialPorts.size(); expected > 0; --expected) {
@@ -206,7 +209,18 @@ std::string SimProcess::readFile(const std::string& name) const {
     return out.str();
 }
 
+void SimProcess::awaitLogFlush() const {
+    std::lock_guard lock(logMutex_);
+    if (pid_ <= 0 || kill(pid_, SIGUSR1) != 0)
+        return; // a printer that has ended wrote everything
+    const auto deadline = std::chrono::steady_clock::now() + kFlushTimeout;
+    for (std::string line; line != "tervo-sim: log flushed";)
+        if (!readLine(stdoutFd_, stdoutBuffer_, line, deadline))
+            throw std::runtime_error("tervo-sim did not write out commands.log");
+}
+
 std::vector<std::string> SimProcess::commandsLog() const {
+    awaitLogFlush();
     std::vector<std::string> lines;
     std::istringstream in(readFile("commands.log"));
     for (std::string line; std::getline(in, line);)

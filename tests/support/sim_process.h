@@ -14,6 +14,7 @@
 // outlives its use, normally the test's main thread.
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -50,7 +51,11 @@ public:
 
     // The files the printer writes (raw CP1250 bytes; "" when absent).
     std::string readFile(const std::string& name) const;
-    std::vector<std::string> commandsLog() const; // one entry per line of commands.log
+    // One entry per line of commands.log. The printer keeps the lines of the
+    // commands it answered in memory for a moment; a running printer is first
+    // asked to write them out (and waited for), so every command whose answer
+    // has arrived is there.
+    std::vector<std::string> commandsLog() const;
     std::string paperText() const { return readFile("paper.txt"); }
     std::string displayText() const { return readFile("display.txt"); }
     // How many times the printer executed `command` (from commands.log).
@@ -59,6 +64,8 @@ public:
     static std::string binaryPath();
 
 private:
+    void awaitLogFlush() const;
+
     std::string tempDir_;
     std::string stateDir_;
     std::string workDir_;
@@ -67,6 +74,8 @@ private:
     std::string requestedWorkDir_;
     pid_t pid_ = -1;
     int stdoutFd_ = -1;
+    mutable std::string stdoutBuffer_; // what the printer said beyond the lines read so far
+    mutable std::mutex logMutex_;
     int port_ = 0;
     std::map<int, std::string> serialDevices_;
 };

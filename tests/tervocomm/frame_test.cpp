@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,96 @@ TEST(Frame, ClearDropsAPartialFrame) {
     ASSERT_EQ(events.size(), 1u);
     expectFrame(events[0], want);
 }
+
+TEST(Frame, StalledFrameIsGivenUpAndTheSearchGoesOnInsideIt) {
+    // A header that announces 100 bytes, then only a short whole frame: while
+    // the long one waits for its rest, the short one counts as its payload.
+    const Frame inner = makeFrame(FrameType::Response, 3, responsePayload(0, "ok"));
+    const std::string header =
+        encode(makeFrame(FrameType::Response, 3, std::string(100, 'x'), 2)).substr(0, kHeaderSize);
+    const std::string bytes = "noise" + header + encode(inner);
+    Decoder decoder;
+    for (char c : bytes) { // in single bytes, so the consumed part is dropped on the way
+        decoder.feed(&c, 1);
+        EXPECT_TRUE(drain(decoder).empty());
+    }
+    const auto pending = decoder.pending();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->offset, 5u);
+    EXPECT_EQ(pending->size, kHeaderSize + 100 + kTrailerSize);
+    EXPECT_EQ(pending->address, 2);
+    EXPECT_EQ(pending->type, FrameType::Response);
+    EXPECT_EQ(pending->seq, 3);
+
+    decoder.dropPending();
+    const auto events = drain(decoder);
+    ASSERT_EQ(events.size(), 1u);
+    expectFrame(events[0], inner);
+    EXPECT_FALSE(decoder.pending());
+}
+
+namespace {
+
+// Hostile streams that each start mark, taken alone, would make the decoder
+// check up to a full frame's worth of bytes again. Their cost must follow the
+// bytes fed, not the start marks found among them.
+struct HostileStream {
+    const char* name;
+    std::string bytes;
+    std::size_t chunk; // fed in pieces of this size, 0 for all at once
+};
+
+void PrintTo(const HostileStream& stream, std::ostream* out) { *out << stream.name; }
+
+std::string fullSizeHeaders(std::size_t count) {
+    // Each header is whole and claims a full-size payload: the next headers
+    // become that payload, and its frame check fails.
+    const std::string header =
+        encode(makeFrame(FrameType::Response, 7, std::string(kMaxPayload, 'x'))).substr(0, kHeaderSize);
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += header;
+    return out;
+}
+
+std::string damagedFramesOfHeaders(std::size_t count) {
+    // Full-size frames with a wrong check whose payloads are full of such headers.
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string frame =
+            encode(makeFrame(FrameType::Response, 1, fullSizeHeaders(kMaxPayload / kHeaderSize)));
+        frame.back() ^= 0x5A;
+        out += frame;
+    }
+    return out;
+}
+
+} // namespace
+
+class FrameResync : public ::testing::TestWithParam<HostileStream> {};
+
+TEST_P(FrameResync, ChecksEachByteOfTheStreamAboutOnce) {
+    const HostileStream& stream = GetParam();
+    Decoder decoder;
+    std::size_t decoded = 0;
+    const std::size_t chunk = stream.chunk == 0 ? stream.bytes.size() : stream.chunk;
+    for (std::size_t at = 0; at < stream.bytes.size(); at += chunk) {
+        decoder.feed(stream.bytes.data() + at, std::min(chunk, stream.bytes.size() - at));
+        for (const auto& event : drain(decoder))
+            decoded += event.kind == DecodeEvent::Decoded;
+    }
+    EXPECT_EQ(decoded, 0u);
+    // Re-checking the claimed payload for every start mark would cost about
+    // kMaxPayload / kHeaderSize (2050) times the bytes fed.
+    EXPECT_LE(decoder.checkedBytes(), 2 * stream.bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, FrameResync,
+    ::testing::Values(HostileStream{"HeadersAllAtOnce", fullSizeHeaders(64 * 1024), 0},
+                      HostileStream{"HeadersInPieces", fullSizeHeaders(64 * 1024), 1000},
+                      HostileStream{"HeadersInsideDamagedFrames", damagedFramesOfHeaders(16), 4096}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Payload, CommandRoundTrip) {
     std::string args;

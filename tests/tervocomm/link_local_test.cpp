@@ -1,7 +1,7 @@
 // The library without a printer, or with one that never answers: arguments,
 // texts, COM port rule, open failures, time-outs and the handle rules.
 
-#include "mute_printer.h"
+#include "rogue_printer.h"
 #include "wire/frame.h"
 
 #include <tervocomm.h>
@@ -24,7 +24,7 @@
 #include <thread>
 
 using namespace std::chrono;
-using tervo::test::MutePrinter;
+using tervo::test::RoguePrinter;
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST(LinkOpen, ConnectionRefused) {
 }
 
 TEST(LinkOpen, HostNamesAndIpv6Literals) {
-    MutePrinter printer(MutePrinter::HelloOnly);
+    RoguePrinter printer(RoguePrinter::HelloOnly);
     TervoLink* link = tervo_open_ethernet(("localhost:" + std::to_string(printer.port())).c_str());
     ASSERT_NE(link, nullptr) << tervo_last_open_error(0);
     EXPECT_EQ(tervo_close(link), TERVO_OK);
@@ -183,8 +183,17 @@ TEST(LinkOpen, ConnectTimeout) {
     ::close(listener);
 }
 
+TEST(LinkOpen, HangUpBeforeHelloIsAFailureToConnect) {
+    // What a proxy or firewall in place of an unreachable address does: the
+    // connection is taken and dropped. No link was ever made, so "link lost"
+    // would mislead.
+    RoguePrinter printer(RoguePrinter::HangUp);
+    EXPECT_EQ(tervo_open_ethernet(loopback(printer.port()).c_str()), nullptr);
+    EXPECT_EQ(tervo_last_open_error(0), TERVO_E_CONN_REFUSED);
+}
+
 TEST(LinkTimeout, PrinterThatNeverAnswersHello) {
-    MutePrinter printer(MutePrinter::Silent);
+    RoguePrinter printer(RoguePrinter::Silent);
     const auto took =
         timed([&] { EXPECT_EQ(tervo_open_ethernet(loopback(printer.port()).c_str()), nullptr); });
     EXPECT_EQ(tervo_last_open_error(0), TERVO_E_TIMEOUT);
@@ -193,7 +202,7 @@ TEST(LinkTimeout, PrinterThatNeverAnswersHello) {
 }
 
 TEST(LinkTimeout, PrinterThatNeverAnswersACommand) {
-    MutePrinter printer(MutePrinter::HelloOnly);
+    RoguePrinter printer(RoguePrinter::HelloOnly);
     TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
     ASSERT_NE(link, nullptr);
     const auto took =
@@ -207,8 +216,69 @@ TEST(LinkTimeout, PrinterThatNeverAnswersACommand) {
     EXPECT_EQ(tervo_close(link), TERVO_E_NOT_OPEN);
 }
 
+// Printers that keep a command from ending, or answer what the protocol
+// forbids: the command ends anyway, with a code that says why, and no
+// answer is left to read.
+struct RogueCase {
+    RoguePrinter::Mode mode;
+    unsigned limitMs; // 0: the library's default
+    int code;
+};
+
+class RogueAnswers : public testing::TestWithParam<RogueCase> {};
+
+TEST_P(RogueAnswers, EndTheCommandWithoutAnAnswer) {
+    RoguePrinter printer(GetParam().mode);
+    TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+    ASSERT_NE(link, nullptr);
+    if (GetParam().limitMs > 0) {
+        ASSERT_EQ(tervo_set_command_limit(link, GetParam().limitMs), TERVO_OK);
+    }
+    EXPECT_EQ(tervo_send_command(link, "gP", "1"), GetParam().code);
+    char buffer[16] = "x";
+    EXPECT_EQ(tervo_read_response(link, buffer, sizeof buffer), TERVO_E_NO_RESPONSE);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+}
+
+// clang-format off
+const RogueCase kRogueCases[] = {
+    // BUSY resets the resends: only the command's limit ends it.
+    {RoguePrinter::BusyForever,   1500, TERVO_E_TIMEOUT},
+    // A frame that is not the answer never holds off a resend, however many
+    // new ones begin; the resends run out at the usual time.
+    {RoguePrinter::EndlessFrames, 0,    TERVO_E_TIMEOUT},
+    // A NUL would cut the text short for every caller of the C interface.
+    {RoguePrinter::NulInAnswer,   0,    TERVO_E_PROTOCOL},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, RogueAnswers, testing::ValuesIn(kRogueCases));
+
+TEST(LinkLost, EveryLaterCommandIsToldAtOnce) {
+    RoguePrinter printer(RoguePrinter::AnswerThenHangUp);
+    TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(tervo_send_command(link, "gP", "1"), TERVO_OK);
+    // Each of these would otherwise write to a dead connection and may wait
+    // out a response time-out before it learns anything.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_LINK_LOST) << i;
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+}
+
+TEST(LinkLimits, TheSettingWantsAnOpenLinkAndAPositiveTime) {
+    EXPECT_EQ(tervo_set_command_limit(nullptr, 1000), TERVO_E_NOT_OPEN);
+    RoguePrinter printer(RoguePrinter::HelloOnly);
+    TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(tervo_set_command_limit(link, 0), TERVO_E_BAD_ARGUMENT);
+    EXPECT_EQ(tervo_close(link), TERVO_OK);
+    EXPECT_EQ(tervo_set_command_limit(link, 1000), TERVO_E_NOT_OPEN);
+}
+
 TEST(LinkAbort, AbortsABlockedSendAndOnlyThatOne) {
-    MutePrinter printer(MutePrinter::HelloOnly);
+    RoguePrinter printer(RoguePrinter::HelloOnly);
     TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
     ASSERT_NE(link, nullptr);
     std::thread aborter([&] {
@@ -227,7 +297,7 @@ TEST(LinkAbort, AbortsABlockedSendAndOnlyThatOne) {
 }
 
 TEST(LinkAbort, AbortWhileIdleIsAnsweredByTheNextSend) {
-    MutePrinter printer(MutePrinter::HelloOnly);
+    RoguePrinter printer(RoguePrinter::HelloOnly);
     TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(tervo_abort(link), TERVO_OK);
@@ -238,7 +308,7 @@ TEST(LinkAbort, AbortWhileIdleIsAnsweredByTheNextSend) {
 }
 
 TEST(LinkAbort, AbortRacingCloseIsHarmless) {
-    MutePrinter printer(MutePrinter::HelloOnly);
+    RoguePrinter printer(RoguePrinter::HelloOnly);
     for (int round = 0; round < 20; ++round) {
         TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
         ASSERT_NE(link, nullptr);
@@ -255,17 +325,15 @@ TEST(LinkAbort, AbortRacingCloseIsHarmless) {
 }
 
 TEST(LinkAbort, CloseWaitsForTheBlockedCall) {
-    MutePrinter printer(MutePrinter::HelloOnly);
+    RoguePrinter printer(RoguePrinter::HelloOnly);
     TervoLink* link = tervo_open_ethernet(loopback(printer.port()).c_str());
     ASSERT_NE(link, nullptr);
-    std::atomic<bool> returned{false};
-    std::thread sender([&] {
-        EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT);
-        returned.store(true);
-    });
+    // The blocked call runs its whole course (about 4 s of resends) on the
+    // link that close must not release under it.
+    std::thread sender([&] { EXPECT_EQ(tervo_send_command(link, "gP", "1"), TERVO_E_TIMEOUT); });
     std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_EQ(tervo_close(link), TERVO_OK);
-    EXPECT_TRUE(returned.load());
+    const auto took = timed([&] { EXPECT_EQ(tervo_close(link), TERVO_OK); });
+    EXPECT_GE(took, milliseconds(3000));
     sender.join();
 }
 

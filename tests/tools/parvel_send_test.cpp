@@ -48,9 +48,10 @@ std::string libraryText(int code) {
     return parvel::cp1250ToUtf8(text);
 }
 
-ProcessResult send(std::vector<std::string> args, const std::string& workDir = {}) {
+ProcessResult send(std::vector<std::string> args, const std::string& workDir = {},
+                   parvel::test::Stdout stdoutTo = parvel::test::Stdout::Pipe) {
     args.insert(args.begin(), PARVEL_SEND_PATH);
-    return runProcess(args, workDir);
+    return runProcess(args, workDir, stdoutTo);
 }
 
 enum class Transport { Tcp, Usb, Rs232 };
@@ -153,6 +154,35 @@ TEST_P(ParvelSendOverEachLink, EverySucceedingLineGivesStatusZero) {
     EXPECT_EQ(sim_.executedCount("pN"), 0);
 }
 
+TEST(ParvelSendOutput, PrinterControlBytesAreEscapedOnATerminalOnly) {
+    SimProcess sim;
+    sim.start();
+    // ESC, BEL, DEL and a byte code page 1250 leaves unassigned (a C1
+    // control in UTF-8) would all act on a terminal; the backslash shows
+    // which backslashes are the escapes' own.
+    const std::string echoed = "\x1B[2J\x07red\x7F\u0081a\\b";
+    const std::vector<std::string> args = {"--ethernet", sim.tcpAddress(),
+                                           "ECHO<HT>REQ<HT>" + echoed};
+
+    const auto onTerminal = send(args, {}, parvel::test::Stdout::Terminal);
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+    EXPECT_EQ(onTerminal.out, "Rsp: 0\nData: \\x1B[2J\\x07red\\x7F\\x81a\\\\b\n");
+
+    const auto intoPipe = send(args);
+    EXPECT_EQ(intoPipe.exitCode, 0) << intoPipe.err;
+    EXPECT_EQ(intoPipe.out, "Rsp: 0\nData: " + echoed + "\n");
+}
+
+TEST(ParvelSendLimit, ACommandThatNeverEndsIsGivenUp) {
+    // The printer keeps sending BUSY for ten minutes: only the limit ends it.
+    SimProcess sim;
+    sim.start();
+    const auto result =
+        send({"--ethernet", sim.tcpAddress(), "--limit", "1", "SLEEP<HT>REQ<HT>600000"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "Rsp: -3\nText: " + libraryText(TERVO_E_TIMEOUT) + "\n");
+}
+
 // A loopback port where nothing listens.
 int closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -239,12 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--rs232", "3", "--baud", "fast", "--addr", "2", kLine},
         std::vector<std::string>{"--rs232", "3", "--baud", "9600", "--addr", "256", kLine},
         std::vector<std::string>{"--ethernet", "", kLine},
+        std::vector<std::string>{"--usb", "3", "--limit", "0", kLine},
+        std::vector<std::string>{"--usb", "3", "--limit", "86401", kLine},
         std::vector<std::string>{"--verbose", "--usb", "3", kLine}));
 
 TEST(ParvelSendHelp, PrintsUsageAndSucceeds) {
     const auto result = send({"--help"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_THAT(result.out, StartsWith("Usage: parvel-send"));
+    EXPECT_THAT(result.out, HasSubstr("On a terminal")); // how the printer's bytes are shown
     EXPECT_EQ(result.err, "");
 }
 

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <optional>
 
 namespace parvel::test {
 namespace {
@@ -32,11 +35,35 @@ struct Pipe {
     }
 };
 
+// A pseudo-terminal in raw mode: the program writes to `fds[1]` (the slave),
+// we read from `fds[0]` (the master). It has the same shape as a Pipe.
+struct Terminal : Pipe {
+    Terminal() {
+        closeRead();
+        closeWrite();
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0)
+            return;
+        fds[0] = master;
+        if (::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return;
+        fds[1] = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios tio{};
+        if (fds[1] >= 0 && ::tcgetattr(fds[1], &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(fds[1], TCSANOW, &tio);
+        }
+    }
+};
+
 } // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir) {
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                         Stdout stdoutTo) {
     ProcessResult result;
-    Pipe out;
+    std::optional<Pipe> pipe;
+    std::optional<Terminal> terminal;
+    Pipe& out = stdoutTo == Stdout::Terminal ? terminal.emplace() : pipe.emplace();
     Pipe err;
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -75,7 +102,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
+            } else if (n == 0 || errno != EINTR) { // a terminal's end shows as EIO
                 fds[i].fd = -1;
                 --open;
             }

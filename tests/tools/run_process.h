@@ -13,7 +13,12 @@ struct ProcessResult {
     std::string err;
 };
 
+// Where the program's standard output goes: a pipe, or a terminal (the slave
+// of a pseudo-terminal in raw mode, so that its bytes come through unchanged).
+enum class Stdout { Pipe, Terminal };
+
 // `argv[0]` is the program's path; `workDir` empty keeps the current folder.
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir = {});
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir = {},
+                         Stdout stdoutTo = Stdout::Pipe);
 
 } // namespace parvel::test

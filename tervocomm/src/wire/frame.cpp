@@ -1,6 +1,7 @@
 #include "wire/frame.h"
 
 #include <array>
+#include <cstring>
 
 namespace tervo::wire {
 
@@ -48,6 +49,42 @@ const std::uint8_t* bytes(const std::string& s, std::size_t at = 0) {
     return reinterpret_cast<const std::uint8_t*>(s.data()) + at;
 }
 
+// The CRC-16 register after one more byte.
+std::uint16_t crcStep(std::uint16_t crc, std::uint8_t byte) {
+    return static_cast<std::uint16_t>((crc << 8) ^ kCrc16Table[((crc >> 8) ^ byte) & 0xFF]);
+}
+
+// a * b modulo the CRC polynomial, both taken as polynomials over GF(2).
+std::uint16_t mulMod(std::uint16_t a, std::uint16_t b) {
+    std::uint16_t r = 0;
+    for (int bit = 15; bit >= 0; --bit) {
+        r = static_cast<std::uint16_t>((r & 0x8000) ? (r << 1) ^ 0x1021 : r << 1);
+        if ((b >> bit) & 1)
+            r ^= a;
+    }
+    return r;
+}
+
+// The longest stretch a frame check covers: header from the address on, and payload.
+constexpr std::size_t kMaxChecked = kHeaderSize - 2 + kMaxPayload;
+// Up to this many bytes a frame check runs through the bytes themselves:
+// cheaper for the short frames that make up most of a link's traffic, and
+// still a bounded cost for each start mark.
+constexpr std::size_t kDirectCheck = 64;
+
+// What n zero bytes do to the CRC register: multiply it by x^(8n), for every
+// n a frame check may cover.
+const std::array<std::uint16_t, kMaxChecked + 1>& zeroBytesFactor() {
+    static const auto table = [] {
+        std::array<std::uint16_t, kMaxChecked + 1> t{};
+        t[0] = 1;
+        for (std::size_t n = 1; n < t.size(); ++n)
+            t[n] = crcStep(t[n - 1], 0);
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 std::uint8_t crc8(const std::uint8_t* data, std::size_t size) {
@@ -86,39 +123,96 @@ std::string encode(const Frame& frame) {
 void Decoder::feed(const char* data, std::size_t size) {
     if (data == nullptr || size == 0)
         return;
-    if (pos_ > 0) {
-        buffer_.erase(0, pos_);
-        pos_ = 0;
-    }
+    // Only once the consumed part is at least half of what is kept, so that
+    // every byte is moved a bounded number of times.
+    if (pos_ > 0 && pos_ >= buffer_.size() / 2)
+        compact();
     buffer_.append(data, size);
 }
 
+void Decoder::compact() {
+    buffer_.erase(0, pos_);
+    // The registers only count relative to each other: those that are left
+    // keep their values, and with none left a new run starts anywhere.
+    if (crcAt_.size() > pos_)
+        crcAt_.erase(crcAt_.begin(), crcAt_.begin() + static_cast<std::ptrdiff_t>(pos_));
+    else
+        crcAt_.assign(1, 0);
+    dropped_ += pos_;
+    pos_ = 0;
+}
+
 void Decoder::clear() {
+    dropped_ += buffer_.size();
     buffer_.clear();
+    crcAt_.assign(1, 0);
     pos_ = 0;
     pending_ = 0;
+}
+
+// CRC-16/CCITT-FALSE of buffer_[from..to). A short stretch is simply run
+// through; for a long one the registers of the whole buffer are worked out
+// (once per byte, as far as needed), and since the register runs linearly,
+// the check of the stretch follows from the registers at its two ends.
+std::uint16_t Decoder::frameCrc(std::size_t from, std::size_t to) {
+    if (to - from <= kDirectCheck) {
+        checked_ += to - from;
+        return crc16(bytes(buffer_, from), to - from);
+    }
+    if (crcAt_.size() <= to) {
+        std::size_t at = crcAt_.size();
+        checked_ += to + 1 - at;
+        crcAt_.resize(to + 1);
+        for (std::uint16_t crc = crcAt_[at - 1]; at <= to; ++at) {
+            crc = crcStep(crc, static_cast<std::uint8_t>(buffer_[at - 1]));
+            crcAt_[at] = crc;
+        }
+    }
+    const std::uint16_t factor = zeroBytesFactor()[to - from];
+    return static_cast<std::uint16_t>(
+        crcAt_[to] ^ mulMod(static_cast<std::uint16_t>(crcAt_[from] ^ 0xFFFF), factor));
+}
+
+std::optional<PendingFrame> Decoder::pending() const {
+    if (pending_ == 0)
+        return std::nullopt;
+    const std::uint8_t* h = bytes(buffer_, pos_);
+    return PendingFrame{dropped_ + pos_, pending_, h[2], static_cast<FrameType>(h[3]), h[4]};
+}
+
+void Decoder::dropPending() {
+    if (pending_ == 0)
+        return;
+    pending_ = 0;
+    ++pos_;
 }
 
 std::optional<DecodeEvent> Decoder::next() {
     pending_ = 0;
     for (;;) {
         // 1. Start mark.
+        const std::size_t size = buffer_.size();
         std::size_t start = pos_;
-        while (start + 1 < buffer_.size() &&
-               !(static_cast<std::uint8_t>(buffer_[start]) == kSync1 &&
-                 static_cast<std::uint8_t>(buffer_[start + 1]) == kSync2))
+        for (;;) {
+            const void* mark =
+                start < size ? std::memchr(buffer_.data() + start, kSync1, size - start) : nullptr;
+            if (mark == nullptr) {
+                pos_ = size;
+                return std::nullopt;
+            }
+            start = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+            if (start + 1 >= size) {
+                pos_ = start; // a trailing SYNC1: its SYNC2 may come with the next read
+                return std::nullopt;
+            }
+            if (static_cast<std::uint8_t>(buffer_[start + 1]) == kSync2)
+                break;
             ++start;
-        if (start + 1 >= buffer_.size()) {
-            // Keep a trailing SYNC1: its SYNC2 may come with the next read.
-            const bool keepLast =
-                start < buffer_.size() && static_cast<std::uint8_t>(buffer_[start]) == kSync1;
-            pos_ = keepLast ? start : buffer_.size();
-            return std::nullopt;
         }
         pos_ = start;
 
         // 2. Header.
-        if (buffer_.size() - start < kHeaderSize)
+        if (size - start < kHeaderSize)
             return std::nullopt;
         const std::uint8_t* h = bytes(buffer_, start);
         const std::size_t length = h[5] | (std::size_t{h[6]} << 8);
@@ -129,17 +223,16 @@ std::optional<DecodeEvent> Decoder::next() {
 
         // 3. Payload and frame check.
         const std::size_t total = kHeaderSize + length + kTrailerSize;
-        if (buffer_.size() - start < total) {
+        if (size - start < total) {
             pending_ = total;
             return std::nullopt;
         }
-        h = bytes(buffer_, start);
         Frame frame;
         frame.address = h[2];
         frame.type = static_cast<FrameType>(h[3]);
         frame.seq = h[4];
         const std::uint16_t crc = static_cast<std::uint16_t>(h[total - 2] | (h[total - 1] << 8));
-        if (crc16(h + 2, total - 4) != crc) {
+        if (frameCrc(start + 2, start + total - kTrailerSize) != crc) {
             pos_ = start + 1;
             return DecodeEvent{DecodeEvent::Damaged, std::move(frame)};
         }
