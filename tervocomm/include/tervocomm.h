@@ -48,7 +48,8 @@ enum TervoResult {
     TERVO_E_TOO_LONG = -15,        /* command and arguments exceed what one frame carries */
     TERVO_E_PERMISSION = -16,      /* the serial port exists but this user may not open it */
     TERVO_E_CONNECT_TIMEOUT = -17, /* the printer's address did not accept the connection in time */
-    TERVO_E_INTERNAL = -18         /* out of memory or another failure inside the library */
+    TERVO_E_INTERNAL = -18,        /* out of memory or another failure inside the library */
+    TERVO_E_UNREACHABLE = -19      /* no route to the printer's network or host */
 };
 
 /* The largest response text (without its terminating NUL). A buffer of

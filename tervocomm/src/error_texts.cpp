@@ -31,6 +31,7 @@ const std::map<int, const char*> kUtf8Texts = {
     {TERVO_E_PERMISSION, "Na otvorenie sériového portu nemáte oprávnenie"},
     {TERVO_E_CONNECT_TIMEOUT, "Tlačiareň na zadanej adrese neprijala spojenie v stanovenom čase"},
     {TERVO_E_INTERNAL, "Vnútorná chyba komunikačnej knižnice"},
+    {TERVO_E_UNREACHABLE, "Sieť alebo tlačiareň na zadanej adrese nie je dosiahnuteľná"},
     {1, "Neznámy príkaz"},
     {2, "Chybný parameter príkazu"},
     {3, "Príkaz nie je povolený v aktuálnom stave tlačiarne"},

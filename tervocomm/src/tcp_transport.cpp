@@ -1,6 +1,7 @@
 #include "tcp_transport.h"
 
 #include "asio_transport.h"
+#include "connect_errors.h"
 
 #include <charconv>
 #include <sys/socket.h>
@@ -20,12 +21,6 @@ protected:
         return ::send(fd, data, size, MSG_NOSIGNAL);
     }
 };
-
-int connectError(const asio::error_code& ec) {
-    if (ec == asio::error::connection_refused || ec == asio::error::connection_reset)
-        return TERVO_E_CONN_REFUSED;
-    return TERVO_E_CONNECT_TIMEOUT; // timed out, unreachable: nothing accepted in time
-}
 
 } // namespace
 
@@ -99,7 +94,7 @@ int openTcp(std::string_view address, std::unique_ptr<Transport>& transport) {
     if (const int rc = tcp->await(done, Clock::now() + kConnectTimeout))
         return rc == TERVO_E_TIMEOUT ? TERVO_E_CONNECT_TIMEOUT : rc;
     if (result)
-        return connectError(result);
+        return connectErrorCode(result.category() == asio::system_category() ? result.value() : 0);
 
     // Frames are small and every one is waited for: Nagle would only add delay.
     tcp->stream().set_option(asio::ip::tcp::no_delay(true), ec);

@@ -2,6 +2,7 @@
 // texts, COM port rule, open failures, time-outs and the handle rules.
 
 #include "rogue_printer.h"
+#include "connect_errors.h"
 #include "wire/frame.h"
 
 #include <tervocomm.h>
@@ -190,6 +191,24 @@ TEST(LinkOpen, HangUpBeforeHelloIsAFailureToConnect) {
     RoguePrinter printer(RoguePrinter::HangUp);
     EXPECT_EQ(tervo_open_ethernet(loopback(printer.port()).c_str()), nullptr);
     EXPECT_EQ(tervo_last_open_error(0), TERVO_E_CONN_REFUSED);
+}
+
+TEST(LinkOpen, EveryConnectFailureHasItsOwnCode) {
+    struct Case {
+        int error;
+        int code;
+    };
+    const Case cases[] = {
+        {ECONNREFUSED, TERVO_E_CONN_REFUSED}, {ECONNRESET, TERVO_E_CONN_REFUSED},
+        {ENETUNREACH, TERVO_E_UNREACHABLE},   {EHOSTUNREACH, TERVO_E_UNREACHABLE},
+        {ETIMEDOUT, TERVO_E_CONNECT_TIMEOUT},
+    };
+    // No route is known at once, or after the neighbour search (about 3 s
+    // here, too near the connect limit to be tried in a test).
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        EXPECT_EQ(tervo::connectErrorCode(c.error), c.code);
+    }
 }
 
 TEST(LinkTimeout, PrinterThatNeverAnswersHello) {
@@ -407,7 +426,7 @@ TEST(LinkTimeout, LongResponseOnASlowLineIsWaitedFor) {
 }
 
 TEST(ErrorText, EveryLibraryCodeHasASlovakText) {
-    for (int code = TERVO_E_INTERNAL; code <= TERVO_E_NOT_OPEN; ++code) {
+    for (int code = TERVO_E_UNREACHABLE; code <= TERVO_E_NOT_OPEN; ++code) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(errorText(code).empty());
     }
