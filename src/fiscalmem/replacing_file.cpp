@@ -1,5 +1,7 @@
 #include "fiscalmem/replacing_file.h"
 
+#include "link/regular_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -61,16 +63,8 @@ ReplacingFile::Result ReplacingFile::open() {
 }
 
 bool ReplacingFile::flush() {
-    std::size_t done = 0;
-    while (!failed_ && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            failed_ = true;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    if (!failed_ && !writeAll(fd_, buffer_.data(), buffer_.size()))
+        failed_ = true;
     buffer_.clear();
     return !failed_;
 }

@@ -1,5 +1,7 @@
 #include "journal/journal_files.h"
 
+#include "link/regular_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -179,16 +181,8 @@ bool BufferedWriter::write(std::string_view bytes) {
 }
 
 bool BufferedWriter::flush() {
-    std::size_t done = 0;
-    while (!failed_ && done < used_) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            failed_ = true;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    if (!failed_ && !writeAll(fd_, buffer_.data(), used_))
+        failed_ = true;
     used_ = 0;
     return !failed_;
 }

@@ -88,6 +88,20 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit) {
     return read;
 }
 
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::string fileProblemText(const FileRead& read) {
     switch (read.status) {
     case FileReadStatus::Ok:

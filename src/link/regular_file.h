@@ -28,6 +28,10 @@ struct FileRead {
 // Reads at most `limit` bytes of `path`.
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
+// Writes all `size` bytes to `fd`, again after an interruption or a short
+// write. false on the first failure (a full disk, an I/O error).
+bool writeAll(int fd, const void* data, std::size_t size);
+
 // Why a file that exists could not be read, for a message: CP1250, Slovak,
 // such as "prístup zamietnutý". Empty for Ok and Missing.
 std::string fileProblemText(const FileRead& read);

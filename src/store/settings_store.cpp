@@ -64,19 +64,6 @@ std::filesystem::path inFolder(const char* name) {
     return store.folder.empty() ? std::filesystem::path(name) : store.folder / name;
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void syncFolder() {
     const std::filesystem::path folder = store.folder.empty() ? "." : store.folder;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
