@@ -3,6 +3,7 @@
 // id, CP1250 texts, files read whole, and commands sent straight to a printer
 // beside the program.
 
+#include "widget_ids.h"
 #include "cp1250.h"
 
 #include <tervocomm.h>
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace parvel::test {
-
-template <class W = QWidget> W* child(QWidget* parent, int id) {
-    W* widget = parent->findChild<W*>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
 
 inline void click(QWidget* parent, int id) {
     auto* button = child<QAbstractButton>(parent, id);

@@ -1,6 +1,7 @@
 // The three device pages driven as a technician would: against tervo-sim,
 // and against the scripted fake printer where a failure must be staged.
 
+#include "widget_ids.h"
 #include "job_test_support.h"
 
 #include "cp1250.h"
@@ -38,15 +39,11 @@
 namespace parvel {
 namespace {
 
+using test::child;
+
 using test::FakePrinter;
 using test::JobHarness;
 using test::SimProcess;
-
-template <class W = QWidget> W* child(QWidget* page, int id) {
-    W* widget = page->findChild<W*>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
 
 void click(QWidget* page, int id) {
     auto* button = child<QAbstractButton>(page, id);

@@ -2,6 +2,7 @@
 // technician would: against tervo-sim, and against the scripted printer where
 // a failure must be staged.
 
+#include "widget_ids.h"
 #include "app_test_support.h"
 #include "fm_test_support.h"
 #include "job_test_support.h"
@@ -32,6 +33,8 @@
 namespace parvel {
 namespace {
 
+using test::child;
+
 using test::FakePrinter;
 using test::JobHarness;
 using test::ModalDriver;
@@ -40,12 +43,6 @@ using test::SimProcess;
 using test::TempFolder;
 
 namespace fs = std::filesystem;
-
-template <class W = QWidget> W* child(QWidget* parent, int id) {
-    W* widget = parent->findChild<W*>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
 
 void click(QWidget* parent, int id) {
     auto* button = child<QAbstractButton>(parent, id);

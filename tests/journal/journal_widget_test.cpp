@@ -1,6 +1,7 @@
 // The journal groups of the records page and the document browser,
 // offscreen, against tervo-sim as a technician uses them.
 
+#include "widget_ids.h"
 #include "app_test_support.h"
 #include "journal_test_support.h"
 #include "job_test_support.h"
@@ -24,6 +25,8 @@
 namespace parvel {
 namespace {
 
+using test::child;
+
 using test::JobHarness;
 using test::ModalDriver;
 using test::ScriptedFileDialogs;
@@ -32,12 +35,6 @@ using test::TempFolder;
 
 namespace fs = std::filesystem;
 namespace ids = records_page;
-
-template <class W = QWidget> W* child(QWidget* parent, int id) {
-    W* widget = parent->findChild<W*>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
 
 void click(QWidget* parent, int id) {
     auto* button = child<QAbstractButton>(parent, id);

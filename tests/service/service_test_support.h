@@ -1,6 +1,7 @@
 #pragma once
 // What the service widget tests share: widgets found by their control id.
 
+#include "widget_ids.h"
 #include <QAbstractButton>
 #include <QString>
 #include <QWidget>
@@ -11,12 +12,6 @@
 #include <string>
 
 namespace parvel::test {
-
-template <class W = QWidget> W* child(QWidget* parent, int id) {
-    W* widget = parent->findChild<W*>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << "control " << id;
-    return widget;
-}
 
 inline void click(QWidget* parent, int id) {
     auto* button = child<QAbstractButton>(parent, id);
