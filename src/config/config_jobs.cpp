@@ -286,11 +286,10 @@ void readLinesJob(void* parameter) {
     setProgress(0.0);
     if (runStep("+++") && readCount(header ? kHeaderCount : kTrailerCount, list.lineCount)) {
         setProgress(10.0);
-        if (readItems(header ? "gHL" : "gTL", list.lineCount, 90.0,
-                      [&](int i) { storeLine(list.line[i]); }))
-            runStep("---");
+        readItems(header ? "gHL" : "gTL", list.lineCount, 90.0,
+                  [&](int i) { storeLine(list.line[i]); });
     }
-    finishJob();
+    closeLinkAndFinish();
 }
 
 void readVatRatesJob(void*) {
@@ -301,10 +300,9 @@ void readVatRatesJob(void*) {
     if (runStep("+++") && readCount(kVatCount, count)) {
         set.vatCount = static_cast<std::int8_t>(count);
         setProgress(10.0);
-        if (readItems("gVE", count, 90.0, [&](int i) { storeVatEntry(set, i); }))
-            runStep("---");
+        readItems("gVE", count, 90.0, [&](int i) { storeVatEntry(set, i); });
     }
-    finishJob();
+    closeLinkAndFinish();
 }
 
 void writeVatRatesJob(void*) {
@@ -322,9 +320,9 @@ void readSetForSummaryJob(void*) {
     std::snprintf(set.pcTime, sizeof set.pcTime, "%02u:%02u:%02u", part(now.hour, 100),
                   part(now.minute, 100), part(now.second, 100));
     setProgress(0.0);
-    if (runStep("+++") && readCountsAndItems(set, {10.0, 20.0, 30.0}) && readSummaryTail(set))
-        runStep("---");
-    finishJob();
+    if (runStep("+++") && readCountsAndItems(set, {10.0, 20.0, 30.0}))
+        readSummaryTail(set);
+    closeLinkAndFinish();
 }
 
 void fiscalizeJob(void*) {
@@ -334,9 +332,9 @@ void fiscalizeJob(void*) {
 void writeSetJob(void*) {
     auto& set = jobDataAs<ConfigurationSet>(jobState());
     setProgress(0.0);
-    if (runStep("+++") && writeSet(set))
-        runStep("---");
-    finishJob();
+    if (runStep("+++"))
+        writeSet(set);
+    closeLinkAndFinish();
 }
 
 void readSetForWizardJob(void*) {
@@ -347,9 +345,9 @@ void readSetForWizardJob(void*) {
     // ends then.
     set.serviceInfo[kServiceInfoSize - 1] = '\0';
     setProgress(0.0);
-    if (runStep("+++") && readCountsAndItems(set, {5.0, 10.0, 15.0}) && readWizardTail(set))
-        runStep("---");
-    finishJob();
+    if (runStep("+++") && readCountsAndItems(set, {5.0, 10.0, 15.0}))
+        readWizardTail(set);
+    closeLinkAndFinish();
 }
 
 } // namespace parvel

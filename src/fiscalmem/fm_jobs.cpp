@@ -17,15 +17,6 @@ void failJob(int code, const char* utf8Text) {
     UnlockJobState();
 }
 
-void closeLinkAndFinish() {
-    LockJobState();
-    const bool closeLink = jobState().resultCode == 0 && jobState().settingsInvalid != 1;
-    UnlockJobState();
-    if (closeLink)
-        runStep("---");
-    finishJob();
-}
-
 bool setJobPath(const char* path) {
     auto& data = jobDataAs<FmPathJobData>(jobState());
     const std::size_t length = std::strlen(path);

@@ -51,9 +51,4 @@ constexpr int kViewerDialog = 3045; // the viewer cannot be opened
 // Ends the job's work with a failure of its own: `code` and a text (UTF-8).
 void failJob(int code, const char* utf8Text);
 
-// The end of a job that talks to the printer step by step: when nothing has
-// failed, the link is closed with "---" (a failed batch has closed it, and
-// unusable settings opened none); then the job is marked finished.
-void closeLinkAndFinish();
-
 } // namespace parvel

@@ -119,15 +119,6 @@ bool listDocuments(PackedTexts& texts) {
     return true;
 }
 
-// A failure of the job's own (a list that cannot grow, answers that make no
-// list) leaves the link open: the batch closes it only on its own failures.
-void closeAndFinish() {
-    if (jobMayGoOn())
-        runStep("---");
-    CloseLink();
-    finishJob();
-}
-
 } // namespace
 
 std::size_t documentListLimit() {
@@ -153,7 +144,7 @@ void documentListJob(void*) {
     // A list cut short by a failure or a cancel is not handed over.
     if (listDocuments(texts) && jobMayGoOn())
         texts.release(data);
-    closeAndFinish();
+    closeLinkAndFinish();
 }
 
 void documentLinesJob(void*) {
@@ -179,7 +170,7 @@ void documentLinesJob(void*) {
     }
     if (!jobMayGoOn())
         lines.clear();
-    closeAndFinish();
+    closeLinkAndFinish();
 }
 
 } // namespace parvel

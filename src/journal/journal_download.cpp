@@ -347,15 +347,7 @@ void journalDownloadJob(void* argument) {
         download->run(folder);
     }
 
-    LockJobState();
-    const bool linkUp = jobState().resultCode == 0 && jobState().settingsInvalid != 1 &&
-                        jobState().cancelRequested != 1;
-    UnlockJobState();
-    if (linkUp)
-        runStep("---");
-    // After a cancel or a failure of its own the download leaves no link open.
-    CloseLink();
-    finishJob();
+    closeLinkAndFinish();
 }
 
 } // namespace parvel

@@ -41,6 +41,13 @@ void raiseProgress(double step) {
     UnlockJobState();
 }
 
+void closeLinkAndFinish() {
+    if (jobMayGoOn())
+        runStep("---");
+    CloseLink();
+    finishJob();
+}
+
 void finishJob() {
     LockJobState();
     jobState().progress = 101.0;

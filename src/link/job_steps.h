@@ -24,4 +24,10 @@ void raiseProgress(double step);
 // Marks the job finished and acknowledges a pending cancel.
 void finishJob();
 
+// The end of a job that talks to the printer step by step: "---" when all
+// went well, and the link closed whatever happened. A failed batch closes the
+// link itself, but a failure of the job's own (a count that is no count, a
+// file that cannot be written) or a cancel would otherwise leave it open.
+void closeLinkAndFinish();
+
 } // namespace parvel

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace parvel {
@@ -176,6 +177,22 @@ TEST_F(ConfigJobTest, AFailingItemStopsTheLoopAndTheJob) {
     // The printer's error details follow the failed command.
     EXPECT_EQ(printer.sent(),
               (std::vector<std::string>{"gP 20", "gVE 1", "gVE 2", "gP 27", "gP 17"}));
+    EXPECT_EQ(printer.openLinks(), 0);
+}
+
+TEST_F(ConfigJobTest, ACancelInTheMiddleOfTheLoopLeavesNoLinkOpen) {
+    configure(3, 2, 2);
+    printer.holdNext("gVE");
+    harness.prepare(27);
+    std::thread running([this] { harness.run(); });
+    const bool held = printer.waitUntilHeld();
+    LockJobState();
+    jobState().cancelRequested = 1;
+    UnlockJobState();
+    printer.release();
+    running.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(sentCount("gVE"), 1);
     EXPECT_EQ(printer.openLinks(), 0);
 }
 

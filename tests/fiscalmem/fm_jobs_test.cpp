@@ -107,6 +107,7 @@ TEST_F(FmJobTest, CountsThatAreNoCountsEndTheReadWith3044) {
         EXPECT_FALSE(jobSucceeded());
         EXPECT_EQ(sentCount("gFTR"), 0);
         EXPECT_FALSE(fmBuffer().complete(key));
+        EXPECT_EQ(printer.openLinks(), 0); // a failure of the job's own closes it too
     }
 }
 
