@@ -21,18 +21,18 @@
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_dialog.h"
+#include "jobs/job_engine.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_jobs.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
-#include "link/job_engine.h"
-#include "link/messages_ui.h"
 #include "service/console_page.h"
 #include "service/service_events_dialog.h"
 #include "store/connection_settings_dialog.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
 #include "store/settings_store.h"
+#include "widgets/messages_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "config/vat_editor_dialog.h"
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
 #include "fiscalmem/fiscal_summary_dialog.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "service/service_events_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "config/config_layouts.h"
 #include "cp1250.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 
 #include <algorithm>
 

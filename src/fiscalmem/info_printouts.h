@@ -3,7 +3,7 @@
 // configuration.
 
 #include "config/configuration_set.h"
-#include "link/printout_sheet.h"
+#include "jobs/printout_sheet.h"
 
 namespace parvel {
 

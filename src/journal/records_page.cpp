@@ -2,18 +2,18 @@
 
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_table_model_ui.h"
 #include "fiscalmem/fm_viewer_dialog.h"
-#include "fiscalmem/folder_choice_ui.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_jobs.h"
 #include "journal/journal_view_dialog.h"
-#include "link/file_dialogs_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "widgets/file_dialogs_ui.h"
+#include "widgets/folder_choice_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

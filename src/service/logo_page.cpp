@@ -4,13 +4,13 @@
 #include "config/line_editor_dialog.h"
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
-#include "link/file_dialogs_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "service/logo_bitmap_ui.h"
 #include "service/logo_jobs.h"
 #include "service/logo_rows.h"
+#include "widgets/file_dialogs_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -2,19 +2,19 @@
 // technician would: against tervo-sim, and against the scripted printer where
 // a failure must be staged.
 
-#include "widget_ids.h"
 #include "app_test_support.h"
 #include "fm_test_support.h"
 #include "job_test_support.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
+#include "widget_ids.h"
 
 #include "cp1250.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_dialog.h"
+#include "jobs/batch.h"
 #include "journal/records_page.h"
-#include "link/batch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
