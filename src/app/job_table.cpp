@@ -4,9 +4,9 @@
 #include "jobs/job_table.h"
 
 #include "config/config_jobs.h"
+#include "config/info_printouts.h"
 #include "device/device_jobs.h"
 #include "fiscalmem/fm_jobs.h"
-#include "fiscalmem/info_printouts.h"
 #include "journal/journal_jobs.h"
 #include "service/logo_jobs.h"
 #include "service/service_jobs.h"

@@ -2,10 +2,10 @@
 
 #include "config/config_layouts.h"
 #include "config/configuration_set.h"
+#include "config/fiscal_summary_dialog.h"
 #include "config/vat_editor_dialog.h"
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "service/service_events_ui.h"

@@ -2,11 +2,11 @@
 
 #include "config/config_editing.h"
 #include "config/config_layouts.h"
+#include "config/fiscal_summary_dialog.h"
 #include "config/line_editor_dialog.h"
 #include "config/tvc_file_ui.h"
 #include "config/vat_editor_dialog.h"
 #include "cp1250.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "widgets/page_helpers_ui.h"

@@ -8,12 +8,12 @@
 
 #include "config/config_layouts.h"
 #include "config/fiscal_settings_page.h"
+#include "config/fiscal_summary.h"
+#include "config/fiscal_summary_dialog.h"
 #include "config/tvc_file.h"
 #include "config/tvc_file_ui.h"
 #include "cp1250.h"
 #include "fake_printer.h"
-#include "fiscalmem/fiscal_summary.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
 

@@ -1,4 +1,4 @@
-#include "fiscalmem/info_printouts.h"
+#include "config/info_printouts.h"
 
 #include "config/config_layouts.h"
 #include "cp1250.h"

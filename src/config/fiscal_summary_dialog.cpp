@@ -1,7 +1,7 @@
-#include "fiscalmem/fiscal_summary_dialog.h"
+#include "config/fiscal_summary_dialog.h"
 
+#include "config/fiscal_summary.h"
 #include "cp1250.h"
-#include "fiscalmem/fiscal_summary.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "widgets/file_dialogs_ui.h"

@@ -1,4 +1,4 @@
-#include "fiscalmem/fiscal_summary.h"
+#include "config/fiscal_summary.h"
 
 #include "config/config_layouts.h"
 #include "cp1250.h"
