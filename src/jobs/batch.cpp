@@ -3,7 +3,7 @@
 #include "cp1250.h"
 #include "jobs/comm_api.h"
 #include "jobs/job_engine.h"
-#include "store/settings_store.h"
+#include "jobs/link_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -211,28 +211,25 @@ void RunBatch(CommandEntry* entries, int count, int ownsProgress) {
 
 void OpenLink() {
     const CommApi& api = commApi();
-    const int type = settings::connectionType();
+    const LinkSettings settings = currentLinkSettings();
     CloseLink();
 
     bool usable = false;
     TervoLink* handle = nullptr;
-    if (type == 0) {
-        const int port = settings::comPort();
-        if (port != -1) {
+    if (settings.connectionType == 0) {
+        if (settings.comPort != -1) {
             usable = true;
-            handle = api.openUsb(port);
+            handle = api.openUsb(settings.comPort);
         }
-    } else if (type == 1) {
-        const int port = settings::comPort();
-        const int baud = settings::baudRate();
-        if (port != -1 && baud != -1) {
+    } else if (settings.connectionType == 1) {
+        if (settings.comPort != -1 && settings.baudRate != -1) {
             usable = true;
-            handle = api.openRs232(port, baud, settings::linkAddress());
+            handle = api.openRs232(settings.comPort, settings.baudRate, settings.linkAddress);
         }
-    } else if (type == 2) {
-        if (settings::addressSet() == 1) {
+    } else if (settings.connectionType == 2) {
+        if (settings.addressSet) {
             usable = true;
-            handle = api.openEthernet(settings::networkAddress().c_str());
+            handle = api.openEthernet(settings.networkAddress.c_str());
         }
     }
     {
