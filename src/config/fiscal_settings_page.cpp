@@ -8,7 +8,6 @@
 #include "device/device_job_data.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
-#include "service/service_events_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QGridLayout>
@@ -87,7 +86,7 @@ FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
     connectButton(kVatSummaryOff, [this] { switchVatSummary(false); });
     connectButton(kShowSummary, [this] { showSummary(); });
     connectButton(kFiscalize, [this] { fiscalize(); });
-    connectButton(kServiceEvents, [this] { showServiceEvents(this); });
+    connectButton(kServiceEvents, [this] { emit serviceEventsRequested(); });
 }
 
 QWidget* FiscalSettingsPage::buildIdentifier(const char* title, int editId, int readId, int writeId,
@@ -169,10 +168,6 @@ void FiscalSettingsPage::fiscalize() {
     if (runJob(this, kFiscalizeJob))
         ShowMessage(this, cpText("Upozornenie"), cpText("Fiškalizácia prebehla úspešne."),
                     kMsgFiscalized, kMbIconInformation);
-}
-
-QWidget* createFiscalSettingsPage(QWidget* parent) {
-    return new FiscalSettingsPage(parent);
 }
 
 } // namespace parvel

@@ -1,7 +1,6 @@
 #include "service/logo_page.h"
 
 #include "config/config_layouts.h"
-#include "config/line_editor_dialog.h"
 #include "cp1250.h"
 #include "device/device_job_data.h"
 #include "jobs/job_engine.h"
@@ -115,10 +114,8 @@ QWidget* LogoPage::buildTextLogos() {
         withId(new QPushButton(QString::fromUtf8("Horné textové logo"), group), kHeaderLines);
     auto* trailer =
         withId(new QPushButton(QString::fromUtf8("Dolné textové logo"), group), kTrailerLines);
-    connect(header, &QPushButton::clicked, this,
-            [this] { openLineEditor(this, TextLogo::Header, false); });
-    connect(trailer, &QPushButton::clicked, this,
-            [this] { openLineEditor(this, TextLogo::Trailer, false); });
+    connect(header, &QPushButton::clicked, this, [this] { emit textLogoRequested(true); });
+    connect(trailer, &QPushButton::clicked, this, [this] { emit textLogoRequested(false); });
     layout->addWidget(header);
     layout->addWidget(trailer);
     return group;
@@ -205,10 +202,6 @@ void LogoPage::programLogos() {
 
 void LogoPage::testPrint() {
     runJob(this, kTestPrintJob);
-}
-
-QWidget* createLogoPage(QWidget* parent) {
-    return new LogoPage(parent);
 }
 
 } // namespace parvel
