@@ -1,6 +1,6 @@
 #pragma once
 // The user interface's answers to a worker's questions about its window's
-// controls (link/window_controls.h).
+// controls (jobs/window_controls.h).
 
 namespace parvel {
 
