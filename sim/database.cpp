@@ -55,7 +55,13 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
+    try {
+        while (step()) {
+        }
+    } catch (const DatabaseError&) {
+        // Ready to run again (a COMMIT that failed is retried after ROLLBACK).
+        reset();
+        throw;
     }
     reset();
 }
