@@ -79,10 +79,10 @@ private:
     static int refuseCommitWhenFull(void* database);
 
     sqlite3* db_ = nullptr;
+    bool diskFull_ = false; // setDiskFull
     std::unique_ptr<Statement> begin_, commit_, rollback_;
     mutable bool pending_ = false; // begin() called, BEGIN not yet run
     mutable bool started_ = false; // BEGIN has run
-    bool diskFull_ = false;
 };
 
 // BEGIN at construction; ROLLBACK at destruction unless commit() ran.
