@@ -1,0 +1,153 @@
+#include "cli_link.h"
+
+#include "cp1250.h"
+#include "store/settings_store.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace parvel::cli {
+
+namespace {
+
+constexpr int kSettingsDamaged = 3057;
+
+// The runtime reads its connection from the settings store; a printer given
+// on the command line gets a store of its own in a private folder, so that
+// the Parvel.db of the working folder is neither read nor changed.
+std::filesystem::path gPrivateFolder;
+
+std::optional<int> number(const std::string& text, int min, int max) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < min ||
+        value > max)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string Connection::label() const {
+    switch (kind) {
+    case Kind::Ethernet:
+        return address;
+    case Kind::Usb:
+        return "usb" + std::to_string(port);
+    case Kind::Rs232:
+        return "rs232-" + std::to_string(port);
+    case Kind::FromSettings:
+        break;
+    }
+    return "Parvel.db";
+}
+
+std::vector<std::string> Connection::arguments() const {
+    switch (kind) {
+    case Kind::Ethernet:
+        return {"--ethernet", address};
+    case Kind::Usb:
+        return {"--usb", std::to_string(port)};
+    case Kind::Rs232:
+        return {"--rs232", std::to_string(port), "--baud", std::to_string(baud), "--addr",
+                std::to_string(linkAddress)};
+    case Kind::FromSettings:
+        break;
+    }
+    return {};
+}
+
+ParsedLine parsePrinterLine(const std::string& line) {
+    ParsedLine parsed;
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.empty())
+        return parsed;
+    Connection c;
+    const std::string& kind = words[0];
+    if (kind == "ethernet" && words.size() == 2) {
+        c.kind = Connection::Kind::Ethernet;
+        c.address = words[1];
+    } else if (kind == "usb" && words.size() == 2) {
+        c.kind = Connection::Kind::Usb;
+        const auto port = number(words[1], 1, 255);
+        if (!port) {
+            parsed.problem = "bad COM port '" + words[1] + "' (1-255)";
+            return parsed;
+        }
+        c.port = *port;
+    } else if (kind == "rs232" && words.size() >= 2 && words.size() <= 4) {
+        c.kind = Connection::Kind::Rs232;
+        const auto port = number(words[1], 1, 255);
+        const auto baud = words.size() > 2 ? number(words[2], 9600, 115200) : 115200;
+        const auto address = words.size() > 3 ? number(words[3], 2, 250) : 2;
+        if (!port || !baud || !address) {
+            parsed.problem = "expected rs232 N [BAUD [ADDR]] (COM 1-255, 9600-115200 bit/s, "
+                             "link address 2-250)";
+            return parsed;
+        }
+        c.port = *port;
+        c.baud = *baud;
+        c.linkAddress = *address;
+    } else {
+        parsed.problem = "expected 'ethernet HOST[:PORT]', 'usb N' or 'rs232 N [BAUD [ADDR]]'";
+        return parsed;
+    }
+    parsed.connection = c;
+    return parsed;
+}
+
+bool useConnection(const Connection& connection, int& code, std::string& problem) {
+    if (connection.kind == Connection::Kind::FromSettings) {
+        settings::setStoreFolder(std::filesystem::current_path());
+        settings::load();
+        if (!settings::unreadableReason().empty()) {
+            code = kSettingsDamaged;
+            problem = "Parvel.db: " + cp1250ToUtf8(settings::unreadableReason());
+            return false;
+        }
+        return true;
+    }
+    char pattern[] = "/tmp/parvel-cli-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        code = kSettingsDamaged;
+        problem = "a private settings folder cannot be made in /tmp";
+        return false;
+    }
+    gPrivateFolder = pattern;
+    settings::setStoreFolder(gPrivateFolder);
+    switch (connection.kind) {
+    case Connection::Kind::Ethernet:
+        settings::setConnectionType(2);
+        settings::setNetworkAddress(utf8ToCp1250(connection.address).c_str());
+        break;
+    case Connection::Kind::Usb:
+        settings::setConnectionType(0);
+        settings::setComPort(connection.port);
+        break;
+    case Connection::Kind::Rs232:
+        settings::setConnectionType(1);
+        settings::setComPort(connection.port);
+        settings::setBaudRate(connection.baud);
+        settings::setLinkAddress(connection.linkAddress);
+        break;
+    case Connection::Kind::FromSettings:
+        break;
+    }
+    return true;
+}
+
+void releaseConnection() {
+    if (gPrivateFolder.empty())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(gPrivateFolder, error);
+    gPrivateFolder.clear();
+}
+
+} // namespace parvel::cli
