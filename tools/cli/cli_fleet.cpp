@@ -145,6 +145,15 @@ void finish(Child& child) {
     }
 }
 
+// `text` (UTF-8) and blanks up to `width` characters.
+std::string padded(const std::string& text, std::size_t width) {
+    std::size_t characters = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    return text + std::string(characters < width ? width - characters : 0, ' ');
+}
+
 void show(const Child& child, const FleetOptions& options) {
     if (options.json) {
         std::cout << child.document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
@@ -263,18 +272,18 @@ int runFleet(const FleetOptions& options) {
         std::size_t width = 10;
         for (const Child& child : children)
             width = std::max(width, child.printer.label().size());
-        std::cout << '\n';
-        std::printf("%-*s  %-8s %6s  %s\n", static_cast<int>(width), "Tlačiareň", "Výsledok", "Kód",
-                    "Text");
-        std::fflush(stdout);
+        std::cout << '\n'
+                  << padded("Tlačiareň", width) << "  " << padded("Výsledok", 10) << padded("Kód", 7)
+                  << "Text\n";
         for (const Child& child : children) {
             const bool started = child.done;
             const bool ok = started && child.exit == 0;
-            std::printf("%-*s  %-8s %6d  %s\n", static_cast<int>(width), child.printer.label().c_str(),
-                        !started ? "nespustené" : ok ? "OK" : "CHYBA", started ? child.code : 0,
-                        !started ? "" : child.text.substr(0, child.text.find('\n')).c_str());
+            std::cout << padded(child.printer.label(), width) << "  "
+                      << padded(!started ? "nespustené" : ok ? "OK" : "CHYBA", 10)
+                      << padded(started ? std::to_string(child.code) : "", 7)
+                      << (started ? child.text.substr(0, child.text.find('\n')) : "") << '\n';
         }
-        std::fflush(stdout);
+        std::cout.flush();
     }
     for (const Child& child : children) {
         if (!child.done || child.exit != 0)
