@@ -439,6 +439,10 @@ Result fmSave(const Request& request) {
     const auto folder = printerFolder(result, request, request.words.at(0), true);
     if (!folder)
         return result;
+    // The folder is made when missing, as the journal download makes its own.
+    std::error_code error;
+    if (!fs::exists(*folder, error) && !fs::create_directories(*folder, error))
+        return fromOutcome({fm_code::kTableFile, "Nemôžem vytvoriť adresár na zadanej ceste."});
     setComboAnswer(request.table.value_or(0));
     if (!run(result, kFmReadJob)) {
         fmRelease();

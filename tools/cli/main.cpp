@@ -125,7 +125,12 @@ int main(int argc, char** argv) {
     clockApp->require_subcommand(0, 1);
     leaf(clockApp, "set", "'now': this computer's hour and minute on the printer's date; "
                           "YYYY-MM-DDTHH:MM: that date and time",
-         "clock set", [](const Request& r) { return parvel::cli::clock(r); }, {{"WHEN", "now or YYYY-MM-DDTHH:MM"}});
+         "clock set",
+         [](const Request& r) {
+             Request set = r;
+             set.words.insert(set.words.begin(), "set");
+             return parvel::cli::clock(set);
+         }, {{"WHEN", "now or YYYY-MM-DDTHH:MM"}});
 
     CLI::App* report = group("report", "closing reports: x, z, range");
     leaf(report, "x", "overview closing (X report)", "report x", reportX);
