@@ -41,6 +41,37 @@ constexpr const char* kDescription =
     "answers or the job failed otherwise, 9 a printer of the fleet failed,\n"
     "130 interrupted (Ctrl-C, code 3009). See docs/cli.md.";
 
+constexpr const char* kCommands =
+    "Commands:\n"
+    "  info                               identification, state, clock, business day, journal space\n"
+    "  clock                              read the printer's clock\n"
+    "  clock set now                      this computer's hour and minute on the printer's date\n"
+    "  clock set YYYY-MM-DDTHH:MM         set the printer's date and time\n"
+    "  report x                           overview closing (X report)\n"
+    "  report z --yes                     daily closing (Z report)\n"
+    "  report range FIRST LAST            closings FIRST to LAST, by number or by day YYYY-MM-DD\n"
+    "               [--detailed|--summary]\n"
+    "  fm save DIR [--table N]            fiscal-memory tables into a new stamped folder in DIR\n"
+    "  log save FILE                      the log into FILE, every parameter into FILE+\n"
+    "  log erase --yes                    erase the printer's log\n"
+    "  journal download text|binary DIR   the journal into versioned files in DIR\n"
+    "  journal verify DIR [--fm FMDIR]    the archive DIR against fiscal-memory table 6\n"
+    "  journal erase text|binary --yes    erase the journal in the printer\n"
+    "  journal card text|binary           save the journal to the printer's SD card\n"
+    "  config show                        the fiscal summary\n"
+    "  config export FILE                 the printer's configuration into a tvc file\n"
+    "  config import FILE --yes           a tvc file written to the printer\n"
+    "  logo write SLOT FILE.bmp           load a BMP picture into logo SLOT (1-8)\n"
+    "  logo program                       activate the loaded logos\n"
+    "  logo print SLOT                    a test document with logo SLOT\n"
+    "  events                             the three service events\n"
+    "  events confirm ID                  confirm service event ID (1-3)\n"
+    "  events reset ID LIMIT              start event ID's interval again\n"
+    "  test display|print|beep|cut|drawer1|drawer2\n"
+    "                                     a mechanism test\n"
+    "\n"
+    "'parvel-cli COMMAND --help' tells more of each; docs/cli.md has everything.";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +175,9 @@ int main(int argc, char** argv) {
     CLI::App* fm = group("fm", "fiscal memory");
     CLI::App* fmSaveApp = leaf(fm, "save", "the fiscal-memory tables into a new stamped folder in DIR", "fm save",
                                fmSave, {{"DIR", "folder for the stamped folder"}});
-    fmSaveApp->add_option("--table", request.table, "one table, 1-10 (default all)")->check(CLI::Range(1, 10));
+    fmSaveApp->add_option("--table", request.table, "one table, 1-10 (default all)")
+        ->check(CLI::Range(1, 10))
+        ->option_text("N");
 
     CLI::App* log = group("log", "the printer's log");
     leaf(log, "save", "the log into FILE and every parameter into FILE+", "log save", logSave,
@@ -160,7 +193,8 @@ int main(int argc, char** argv) {
                             "every version in the archive DIR against the digests of fiscal-memory table 6",
                             "journal verify", journalVerify, {{"DIR", "archive folder"}});
     verify->add_option("--fm", request.fmFolder,
-                       "offline: the digests from a folder that 'fm save' wrote, not from the printer");
+                       "offline: the digests from a folder that 'fm save' wrote, not from the printer")
+        ->option_text("FMDIR");
     leaf(journal, "erase", "erase the journal in the printer; needs --yes", "journal erase", journalErase,
          {{"KIND", "text or binary"}})
         ->get_option("KIND")
@@ -194,6 +228,9 @@ int main(int argc, char** argv) {
 
     leaf(&app, "test", "a mechanism test: display, print, beep, cut, drawer1, drawer2", "test", mechanismTest,
          {{"WHAT", "display, print, beep, cut, drawer1 or drawer2"}});
+
+    // Set last: subcommands made before take their parent's footer.
+    app.footer(kCommands);
 
     try {
         app.parse(argc, argv);
