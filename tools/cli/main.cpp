@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         result.outcome = {code, problem};
         return output.report(result);
     }
-    installHeadless(!noProgress && !json);
+    installHeadless(!noProgress);
     const Result result = chosen->handler(request);
     releaseConnection();
     return output.report(result);
