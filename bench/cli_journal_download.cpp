@@ -103,8 +103,10 @@ Run runCli(std::vector<std::string> args) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // What it says goes into a file that is shown when it fails.
+    const std::string log = (fs::temp_directory_path() / ("parvel-cli-bench-" + std::to_string(::getpid()) + ".log")).string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     Run run;
     pid_t pid = -1;
     const auto start = Clock::now();
@@ -118,6 +120,11 @@ Run runCli(std::vector<std::string> args) {
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
+    if (!run.ok) {
+        std::ifstream in(log);
+        std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+    }
+    fs::remove(log);
     return run;
 }
 
