@@ -1,11 +1,16 @@
 // parvel-cli as a shell runs it: "journal download text DIR" of 10 000 and
-// 100 000 lines beside bare library round trips of "gJL" for the same lines
-// on the same printer (the goal, as for the window's job: a ratio of at most
-// 1.3), with the program's peak resident size for each; and a fleet of 4 and
-// of 8 printers at --parallel 4 (the goal: 8 take at most about twice as long
-// as 4).
+// 100 000 lines beside the window's job 37 run in this process and bare
+// library round trips of "gJL" for the same lines on the same printer, the
+// three taking turns (the goal, as for the window's job: a ratio to the bare
+// round trips of at most 1.3, and nothing measurable over the window's job),
+// with the program's peak resident size; and a fleet of 4 and of 8 printers
+// at --parallel 4 (the goal: 8 take at most about twice as long as 4).
 
+#include "fiscalmem/fm_jobs.h"
+#include "journal/journal_jobs.h"
+#include "link/job_engine.h"
 #include "sim_process.h"
+#include "store/settings_store.h"
 
 #include <tervocomm.h>
 
@@ -88,6 +93,21 @@ double bareRoundTrips(const parvel::test::SimProcess& sim, long long lines) {
     return seconds / static_cast<double>(lines);
 }
 
+// The window's job in this process, as bench_journal_download runs it.
+bool jobDownload(const parvel::test::SimProcess& sim, const fs::path& store, const fs::path& target) {
+    fs::create_directories(store);
+    parvel::settings::setStoreFolder(store);
+    parvel::settings::setConnectionType(2);
+    parvel::settings::setNetworkAddress(sim.tcpAddress().c_str());
+    fs::remove_all(target);
+    parvel::JobState& state = parvel::GetJobState();
+    state.jobCode = parvel::kTextDownloadJob;
+    if (!parvel::setJobPath(target.c_str()))
+        return false;
+    parvel::RunJob(nullptr);
+    return parvel::jobSucceeded();
+}
+
 struct Run {
     bool ok = false;
     double seconds = 0;
@@ -136,9 +156,16 @@ void BM_CliJournalDownload(benchmark::State& state) {
     parvel::test::SimProcess sim;
     const long long lines = fill(sim, state.range(0));
     const fs::path target = scratch("parvel-cli-bench");
-    std::vector<double> perLine, bare;
+    std::vector<double> perLine, job, bare;
     long peak = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!jobDownload(sim, target.string() + "-store", target.string() + "-job")) {
+            state.SkipWithError("the window's job failed");
+            break;
+        }
+        job.push_back(std::chrono::duration<double>(Clock::now() - start).count() /
+                      static_cast<double>(lines));
         fs::remove_all(target);
         const Run run = runCli({"--ethernet", sim.tcpAddress(), "--no-progress", "journal", "download",
                                 "text", target.string()});
@@ -151,12 +178,19 @@ void BM_CliJournalDownload(benchmark::State& state) {
         bare.push_back(bareRoundTrips(sim, lines));
     }
     const double ratio = median(bare) > 0 ? median(perLine) / median(bare) : 0;
+    const double overJob = median(job) > 0 ? median(perLine) / median(job) : 0;
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["ratio"] = ratio;
+    state.counters["cli_over_job"] = overJob;
     state.counters["peak_rss_kib"] = static_cast<double>(peak);
-    std::printf("%lld lines: parvel-cli %.1f us/line, bare %.1f us/line, ratio %.3f, peak RSS %ld KiB\n",
-                lines, median(perLine) * 1e6, median(bare) * 1e6, ratio, peak);
+    std::printf("%lld lines: parvel-cli %.1f us/line, window's job %.1f us/line, bare %.1f us/line, "
+                "ratio to bare %.3f, to the job %.3f, peak RSS %ld KiB\n",
+                lines, median(perLine) * 1e6, median(job) * 1e6, median(bare) * 1e6, ratio, overJob,
+                peak);
+    parvel::settings::setStoreFolder({});
     fs::remove_all(target);
+    fs::remove_all(target.string() + "-store");
+    fs::remove_all(target.string() + "-job");
     sim.stop();
 }
 BENCHMARK(BM_CliJournalDownload)

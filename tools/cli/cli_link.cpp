@@ -1,6 +1,7 @@
 #include "cli_link.h"
 
 #include "cp1250.h"
+#include "link/comm_api.h"
 #include "store/settings_store.h"
 
 #include <charconv>
@@ -29,7 +30,36 @@ std::optional<int> number(const std::string& text, int min, int max) {
     return value;
 }
 
+// The library's table with the opening calls wrapped: each new link gets the
+// command limit.
+unsigned gLimitMs = 0;
+CommApi gLimitedApi;
+
+TervoLink* limited(TervoLink* link) {
+    if (link != nullptr)
+        tervo_set_command_limit(link, gLimitMs);
+    return link;
+}
+TervoLink* openUsbLimited(int port) {
+    return limited(tervo_open_usb(port));
+}
+TervoLink* openRs232Limited(int port, int baud, unsigned char address) {
+    return limited(tervo_open_rs232(port, baud, address));
+}
+TervoLink* openEthernetLimited(const char* address) {
+    return limited(tervo_open_ethernet(address));
+}
+
 } // namespace
+
+void setCommandLimit(unsigned seconds) {
+    gLimitMs = seconds * 1000u;
+    gLimitedApi = commApi();
+    gLimitedApi.openUsb = openUsbLimited;
+    gLimitedApi.openRs232 = openRs232Limited;
+    gLimitedApi.openEthernet = openEthernetLimited;
+    setCommApi(&gLimitedApi);
+}
 
 std::string Connection::label() const {
     switch (kind) {

@@ -36,6 +36,10 @@ ParsedLine parsePrinterLine(const std::string& line);
 // working folder is read; false with the reason (UTF-8) and the code when it
 // exists but cannot be read (3057), as the window refuses to start then.
 bool useConnection(const Connection& connection, int& code, std::string& problem);
+// Every link the jobs open gets `seconds` as the most one command may take
+// (the library's default otherwise), as parvel-send's --limit.
+void setCommandLimit(unsigned seconds);
+
 // Forgets what useConnection set up (its temporary files); at exit.
 void releaseConnection();
 

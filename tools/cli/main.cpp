@@ -123,6 +123,11 @@ int main(int argc, char** argv) {
     usbOption->excludes(rs232Option, printersOption);
     rs232Option->excludes(printersOption);
     (void)baudOption;
+    unsigned limit = 0;
+    app.add_option("--limit", limit,
+                   "the most one command may take, 1-86400 s (default 120); for a slow printer")
+        ->check(CLI::Range(1, 86400))
+        ->option_text("SECONDS");
     app.add_flag("--json", json, "one JSON document per command (per printer with --printers)");
     app.add_flag("--yes", request.yes, "carry out an irreversible command (Z report, erase, import)");
     app.add_flag("--no-progress", noProgress, "no progress bar on a terminal");
@@ -300,6 +305,8 @@ int main(int argc, char** argv) {
         result.outcome = {code, problem};
         return output.report(result);
     }
+    if (limit != 0)
+        setCommandLimit(limit);
     installHeadless(!noProgress);
     const Result result = chosen->handler(request);
     releaseConnection();
