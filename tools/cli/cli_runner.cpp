@@ -23,8 +23,6 @@ namespace parvel::cli {
 namespace {
 
 std::atomic<bool> gInterrupted{false};
-std::atomic<bool> gJobRunning{false};
-std::mutex gCancelMutex; // a cancel and the start or end of a job, one at a time
 std::atomic<int> gComboAnswer{-1};
 bool gBar = false;
 
@@ -33,22 +31,6 @@ int gWindowStandIn = 0;
 
 constexpr auto kTick = std::chrono::milliseconds(10);
 constexpr auto kBarEvery = std::chrono::milliseconds(100);
-
-// What the cancel button does: the request under the job's lock, then the
-// abort of a library call that the job lets be aborted. Called on the signal
-// thread, never from a signal handler.
-void requestCancel() {
-    std::lock_guard guard(gCancelMutex);
-    if (!gJobRunning)
-        return;
-    LockJobState();
-    if (jobState().cancelRequested == 0) {
-        jobState().cancelRequested = 1;
-        jobState().cancelAcknowledged = 0;
-    }
-    UnlockJobState();
-    AbortThread();
-}
 
 void watchSignals(sigset_t set) {
     for (;;) {
@@ -60,9 +42,9 @@ void watchSignals(sigset_t set) {
             // have no name yet, so nothing partial is left behind.
             std::_Exit(130);
         }
-        if (gBar)
-            std::fputs("\r\033[K", stderr);
-        requestCancel();
+        // The running job's progress loop presses "Prerušiť" at its next
+        // tick; a job that starts later does not start at all.
+        wakeProgressDialog();
     }
 }
 
@@ -97,7 +79,14 @@ int runProgressLoop(WindowHandle owner) {
     ProgressTicker ticker(owner, [&ended] { ended = true; });
     auto nextDraw = std::chrono::steady_clock::now();
     bool drawn = false;
+    bool cancelPressed = false;
     for (;;) {
+        if (gInterrupted && !cancelPressed) {
+            // Ctrl-C is the dialog's cancel button: the request, and the
+            // abort of a library call that the job lets be aborted.
+            ticker.cancel();
+            cancelPressed = true;
+        }
         const TickPlan plan = ticker.tick();
         if (ended)
             break;
@@ -170,21 +159,12 @@ void setComboAnswer(int position) {
 }
 
 Outcome runJob(int jobCode) {
-    {
-        std::lock_guard guard(gCancelMutex);
-        if (gInterrupted)
-            return cancelledOutcome();
-        JobState& state = GetJobState();
-        state.jobCode = jobCode;
-        state.quiet = 1;
-        gJobRunning = true;
-    }
+    if (gInterrupted)
+        return cancelledOutcome();
+    JobState& state = GetJobState();
+    state.jobCode = jobCode;
+    state.quiet = 1;
     RunJob(&gWindowStandIn);
-    {
-        std::lock_guard guard(gCancelMutex);
-        gJobRunning = false;
-    }
-    const JobState& state = jobState();
     LockJobState();
     // As jobSucceeded() reads a cancel; a command the cancel's abort broke off
     // is the cancel's too.
