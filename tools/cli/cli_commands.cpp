@@ -523,6 +523,10 @@ Result journalVerify(const Request& request) {
     const auto folder = printerFolder(result, request, request.words.at(0), false);
     if (!folder)
         return result;
+    // No fiscal memory is read for an archive that is not there.
+    std::error_code error;
+    if (!fs::is_directory(*folder, error))
+        return fromOutcome({verify_code::kNoArchive, "Adresár archívu sa nedá otvoriť."});
     DigestParse parse;
     if (!request.fmFolder.empty()) {
         fs::path used;
