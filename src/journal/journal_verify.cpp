@@ -2,8 +2,8 @@
 
 #include "cp1250.h"
 #include "fiscalmem/fm_record_buffer.h"
-#include "link/regular_file.h"
-#include "store/sha1.h"
+#include "jobs/regular_file.h"
+#include "jobs/sha1.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "journal/journal_verify_dialog.h"
 
 #include "cp1250.h"
-#include "device/device_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

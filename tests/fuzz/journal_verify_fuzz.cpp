@@ -7,7 +7,7 @@
 #include "journal/journal_answers.h"
 #include "journal/journal_files.h"
 #include "journal/journal_verify.h"
-#include "store/sha1.h"
+#include "jobs/sha1.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "journal/journal_verify.h"
 
 #include "fiscalmem/fm_record_buffer.h"
-#include "store/sha1.h"
+#include "jobs/sha1.h"
 
 #include <gtest/gtest.h>
 

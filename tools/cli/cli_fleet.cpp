@@ -3,7 +3,7 @@
 #include "cli_link.h"
 #include "cli_output.h"
 #include "cli_runner.h"
-#include "link/regular_file.h"
+#include "jobs/regular_file.h"
 
 #include <nlohmann/json.hpp>
 

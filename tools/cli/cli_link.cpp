@@ -1,25 +1,20 @@
 #include "cli_link.h"
 
 #include "cp1250.h"
-#include "link/comm_api.h"
+#include "jobs/comm_api.h"
+#include "jobs/link_settings.h"
 #include "store/settings_store.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 namespace parvel::cli {
 
 namespace {
 
 constexpr int kSettingsDamaged = 3057;
-
-// The runtime reads its connection from the settings store; a printer given
-// on the command line gets a store of its own in a private folder, so that
-// the Parvel.db of the working folder is neither read nor changed.
-std::filesystem::path gPrivateFolder;
 
 std::optional<int> number(const std::string& text, int min, int max) {
     int value = 0;
@@ -134,6 +129,8 @@ ParsedLine parsePrinterLine(const std::string& line) {
 
 bool useConnection(const Connection& connection, int& code, std::string& problem) {
     if (connection.kind == Connection::Kind::FromSettings) {
+        // As the window: Parvel.db of the working folder, read through the
+        // settings store, which the composition root hands to the link.
         settings::setStoreFolder(std::filesystem::current_path());
         settings::load();
         if (!settings::unreadableReason().empty()) {
@@ -141,43 +138,35 @@ bool useConnection(const Connection& connection, int& code, std::string& problem
             problem = "Parvel.db: " + cp1250ToUtf8(settings::unreadableReason());
             return false;
         }
+        setLinkSettingsSource({});
         return true;
     }
-    char pattern[] = "/tmp/parvel-cli-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        code = kSettingsDamaged;
-        problem = "a private settings folder cannot be made in /tmp";
-        return false;
-    }
-    gPrivateFolder = pattern;
-    settings::setStoreFolder(gPrivateFolder);
+    LinkSettings link;
     switch (connection.kind) {
     case Connection::Kind::Ethernet:
-        settings::setConnectionType(2);
-        settings::setNetworkAddress(utf8ToCp1250(connection.address).c_str());
+        link.connectionType = 2;
+        link.addressSet = true;
+        link.networkAddress = utf8ToCp1250(connection.address);
         break;
     case Connection::Kind::Usb:
-        settings::setConnectionType(0);
-        settings::setComPort(connection.port);
+        link.connectionType = 0;
+        link.comPort = connection.port;
         break;
     case Connection::Kind::Rs232:
-        settings::setConnectionType(1);
-        settings::setComPort(connection.port);
-        settings::setBaudRate(connection.baud);
-        settings::setLinkAddress(connection.linkAddress);
+        link.connectionType = 1;
+        link.comPort = connection.port;
+        link.baudRate = connection.baud;
+        link.linkAddress = static_cast<std::uint8_t>(connection.linkAddress);
         break;
     case Connection::Kind::FromSettings:
         break;
     }
+    setLinkSettingsSource([link] { return link; });
     return true;
 }
 
 void releaseConnection() {
-    if (gPrivateFolder.empty())
-        return;
-    std::error_code error;
-    std::filesystem::remove_all(gPrivateFolder, error);
-    gPrivateFolder.clear();
+    setLinkSettingsSource({});
 }
 
 } // namespace parvel::cli

@@ -40,7 +40,7 @@ bool useConnection(const Connection& connection, int& code, std::string& problem
 // (the library's default otherwise), as parvel-send's --limit.
 void setCommandLimit(unsigned seconds);
 
-// Forgets what useConnection set up (its temporary files); at exit.
+// Forgets what useConnection handed to the runtime.
 void releaseConnection();
 
 } // namespace parvel::cli

@@ -1,6 +1,6 @@
 #include "cli_logo_bmp.h"
 
-#include "link/regular_file.h"
+#include "jobs/regular_file.h"
 #include "service/bmp_header.h"
 
 #include <stb_image.h>

@@ -1,11 +1,11 @@
 #include "cli_runner.h"
 
 #include "cp1250.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
-#include "link/progress_ticker.h"
-#include "link/window_controls.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
+#include "jobs/progress_ticker.h"
+#include "jobs/window_controls.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,0 +1,33 @@
+#pragma once
+// The connection settings the link opens with at "+++". The runtime asks for
+// them at every "+++"; the composition root (src/app) defines where they come
+// from (the settings store), so that the runtime depends on no feature.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace parvel {
+
+struct LinkSettings {
+    int connectionType = -1;      // 0 USB, 1 RS-232, 2 Ethernet; anything else: none
+    int comPort = -1;             // USB and RS-232; -1: none
+    int baudRate = -1;            // RS-232; -1: none
+    std::uint8_t linkAddress = 0; // RS-232
+    bool addressSet = false;      // Ethernet: an address was stored
+    std::string networkAddress;   // Ethernet, CP1250
+};
+
+// The settings as they are now; read afresh for every "+++".
+LinkSettings currentLinkSettings();
+
+// A program that is told its printer on its own command line (parvel-cli)
+// hands in the settings to open with instead; an empty function goes back to
+// currentLinkSettings(). Only while no job runs.
+using LinkSettingsSource = std::function<LinkSettings()>;
+void setLinkSettingsSource(LinkSettingsSource source);
+
+// What "+++" opens with: the handed-in settings, else currentLinkSettings().
+LinkSettings linkSettingsInUse();
+
+} // namespace parvel
