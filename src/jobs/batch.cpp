@@ -211,7 +211,7 @@ void RunBatch(CommandEntry* entries, int count, int ownsProgress) {
 
 void OpenLink() {
     const CommApi& api = commApi();
-    const LinkSettings settings = linkSettingsInUse();
+    const LinkSettings settings = currentLinkSettings();
     CloseLink();
 
     bool usable = false;

@@ -1,26 +1,18 @@
 #include "jobs/link_settings.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace parvel {
 
 namespace {
-std::mutex sourceMutex;
-LinkSettingsSource source;
+std::atomic<LinkSettingsSource> source{nullptr};
 } // namespace
 
-void setLinkSettingsSource(LinkSettingsSource replacement) {
-    std::lock_guard lock(sourceMutex);
-    source = std::move(replacement);
-}
+void setLinkSettingsSource(LinkSettingsSource next) { source.store(next); }
 
-LinkSettings linkSettingsInUse() {
-    LinkSettingsSource use;
-    {
-        std::lock_guard lock(sourceMutex);
-        use = source;
-    }
-    return use ? use() : currentLinkSettings();
+LinkSettings currentLinkSettings() {
+    const LinkSettingsSource chosen = source.load();
+    return chosen != nullptr ? chosen() : programLinkSettings();
 }
 
 } // namespace parvel

@@ -4,7 +4,6 @@
 // from (the settings store), so that the runtime depends on no feature.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace parvel {
@@ -18,16 +17,17 @@ struct LinkSettings {
     std::string networkAddress;   // Ethernet, CP1250
 };
 
-// The settings as they are now; read afresh for every "+++".
-LinkSettings currentLinkSettings();
+// Where the settings come from. The program's own source is the settings
+// store (defined by the composition root); a program that knows its printer
+// otherwise (the command line, a fleet child) hands in its own.
+using LinkSettingsSource = LinkSettings (*)();
+LinkSettings programLinkSettings();
 
-// A program that is told its printer on its own command line (parvel-cli)
-// hands in the settings to open with instead; an empty function goes back to
-// currentLinkSettings(). Only while no job runs.
-using LinkSettingsSource = std::function<LinkSettings()>;
+// Replaces the source; nullptr goes back to programLinkSettings. Set before a
+// job starts, never while one runs.
 void setLinkSettingsSource(LinkSettingsSource source);
 
-// What "+++" opens with: the handed-in settings, else currentLinkSettings().
-LinkSettings linkSettingsInUse();
+// The settings as they are now; read afresh for every "+++".
+LinkSettings currentLinkSettings();
 
 } // namespace parvel

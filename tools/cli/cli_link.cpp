@@ -45,6 +45,12 @@ TervoLink* openEthernetLimited(const char* address) {
     return limited(tervo_open_ethernet(address));
 }
 
+// The printer of the command line, as the link opens it at every "+++".
+LinkSettings gGiven;
+LinkSettings givenPrinter() {
+    return gGiven;
+}
+
 } // namespace
 
 void setCommandLimit(unsigned seconds) {
@@ -138,10 +144,11 @@ bool useConnection(const Connection& connection, int& code, std::string& problem
             problem = "Parvel.db: " + cp1250ToUtf8(settings::unreadableReason());
             return false;
         }
-        setLinkSettingsSource({});
+        setLinkSettingsSource(nullptr);
         return true;
     }
-    LinkSettings link;
+    LinkSettings& link = gGiven;
+    link = LinkSettings{};
     switch (connection.kind) {
     case Connection::Kind::Ethernet:
         link.connectionType = 2;
@@ -161,12 +168,12 @@ bool useConnection(const Connection& connection, int& code, std::string& problem
     case Connection::Kind::FromSettings:
         break;
     }
-    setLinkSettingsSource([link] { return link; });
+    setLinkSettingsSource(givenPrinter);
     return true;
 }
 
 void releaseConnection() {
-    setLinkSettingsSource({});
+    setLinkSettingsSource(nullptr);
 }
 
 } // namespace parvel::cli
