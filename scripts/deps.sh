@@ -11,6 +11,7 @@ PARVEL_PACKAGES=(
   xvfb xauth fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
   locales
+  libcli11-dev nlohmann-json3-dev libstb-dev
 )
 
 # A locale with a decimal comma, under which the tests check that numbers go

@@ -10,6 +10,7 @@
 
 #include "cp1250.h"
 #include "journal/journal_answers.h"
+#include "journal/journal_verify_dialog.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
 #include "widgets/page_helpers_ui.h"
@@ -21,6 +22,8 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace parvel {
 namespace {
@@ -184,6 +187,51 @@ TEST_F(JournalPageTest, LogEraseTellsToRestartOnlyAfterItWorked) {
     for (std::size_t i = before; i < harness->messages().size(); ++i)
         EXPECT_EQ(cp1250ToUtf8(harness->messages()[i].text).find("vypnúť a zapnúť"),
                   std::string::npos);
+}
+
+
+// "Overiť": the archive folder asked for, table 6 read from the printer, and
+// the report in a list with the same texts as the command line's.
+TEST_F(JournalPageTest, VerifyShowsTheArchiveAgainstTheFiscalMemory) {
+    const fs::path archive = folder.path() / "archiv";
+    dialogs.answerFolder(QString::fromStdString(archive.string()));
+    click(&page, ids::kJournalSave);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+
+    auto report = [&] {
+        dialogs.answerFolder(QString::fromStdString(archive.string()));
+        click(&page, ids::kJournalVerify);
+        QStringList rows;
+        const auto dialogs = page.findChildren<JournalVerifyDialog*>();
+        if (dialogs.isEmpty())
+            return rows;
+        auto* list = child<QListWidget>(dialogs.back(), journal_verify_view::kList);
+        for (int i = 0; list != nullptr && i < list->count(); ++i)
+            rows << list->item(i)->text();
+        delete dialogs.back();
+        return rows;
+    };
+    QStringList rows = report();
+    ASSERT_EQ(rows.size(), 4) << rows.join("|").toStdString();
+    const std::set<std::string> names = test::namesIn(archive);
+    const std::vector<std::string> blocks(names.begin(), names.end());
+    EXPECT_EQ(rows[0], QString::fromStdString(blocks[0]) +
+                           QString::fromUtf8("/T_0001.txt: zhoduje sa s fiškálnou pamäťou"));
+    EXPECT_EQ(rows[3], QString::fromUtf8("Bloky: 3, zhoduje sa: 3, nezhoduje sa: 0, bez záznamu: 0, "
+                                         "otvorený deň: 0, nečitateľné: 0"));
+    // Only the digest table was read, and the page's choice of table is back.
+    EXPECT_EQ(sim.executedCount("gFTH"), 1);
+    EXPECT_EQ(child<QComboBox>(&page, ids::kFmTable)->currentIndex(), 0);
+
+    // A byte changed in the archive is found and named.
+    const fs::path changed = archive / blocks[2] / "T_0001.txt";
+    std::string bytes = test::readFile(changed);
+    bytes[0] = static_cast<char>(bytes[0] ^ 0x20);
+    std::ofstream(changed, std::ios::binary | std::ios::trunc) << bytes;
+    rows = report();
+    EXPECT_TRUE(rows.contains(QString::fromStdString(blocks[2]) +
+                              QString::fromUtf8("/T_0001.txt: nezhoduje sa s fiškálnou pamäťou")))
+        << rows.join("|").toStdString();
 }
 
 } // namespace
