@@ -3,11 +3,15 @@
 // into one of the eight logo slots, the written logos programmed, a test
 // document with a slot's logo, and the header and trailer text logos.
 
+#include "service/logo_rows.h"
+
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace parvel {
@@ -28,6 +32,10 @@ constexpr int kTrailerLines = 1150;
 // Messages of "Zapísať logo".
 constexpr int kBadMaxWidth = 3012;
 constexpr int kNoSlot = 3016;
+
+// The picture of the selected slot as this page wrote and programmed it.
+constexpr const char* kProgrammedPicture = "programmedLogo";
+constexpr const char* kProgrammedText = "programmedLogoText";
 } // namespace logo_page
 
 class LogoPage : public QWidget {
@@ -45,6 +53,8 @@ private:
     QWidget* buildMemory();
     QWidget* buildLogos();
     QWidget* buildTextLogos();
+    QWidget* buildProgrammed();
+    void showProgrammed();
 
     // Job 17; true when the three figures were read.
     bool readMemory();
@@ -55,6 +65,11 @@ private:
 
     std::array<QLineEdit*, 3> figures_{};
     QComboBox* slots_ = nullptr;
+    QLabel* programmedPicture_ = nullptr;
+    QLabel* programmedText_ = nullptr;
+    // Per slot: written and waiting for "Naprogramovať logá", and programmed.
+    std::array<std::optional<LogoPixels>, kLogoSlots> written_{};
+    std::array<std::optional<LogoPixels>, kLogoSlots> programmed_{};
 };
 
 QWidget* createLogoPage(QWidget* parent);

@@ -1,0 +1,389 @@
+#include "fiscalmem/turnover_chart_dialog.h"
+
+#include "cp1250.h"
+#include "fiscalmem/fiscal_summary_dialog.h"
+#include "link/file_dialogs_ui.h"
+#include "link/messages.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace parvel {
+
+using namespace turnover_chart;
+
+namespace {
+
+constexpr qint64 kMsPerDay = 24 * 3600 * 1000;
+
+// A group's colour: the same group keeps its colour in every zoom.
+const QColor kGroupColours[kTurnoverGroups] = {
+    QColor(0x3a, 0x6e, 0xa5), QColor(0xe0, 0x8e, 0x2b), QColor(0x4f, 0x9d, 0x4a),
+    QColor(0xb8, 0x45, 0x45), QColor(0x7b, 0x5c, 0xa6), QColor(0x8c, 0x6d, 0x46),
+    QColor(0x5f, 0x9e, 0xa0)};
+
+double money(std::int64_t cents) {
+    return static_cast<double>(cents) / 100.0;
+}
+
+QString moneyText(std::int64_t cents) {
+    return QLocale().toString(money(cents), 'f', 2);
+}
+
+// The chart view, telling the dialog where the mouse is.
+class HoverView : public QChartView {
+public:
+    HoverView(QChart* chart, std::function<void(QPointF, QPoint)> moved, QWidget* parent)
+        : QChartView(chart, parent), moved_(std::move(moved)) {
+        setMouseTracking(true);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override {
+        moved_(event->position(), event->globalPosition().toPoint());
+        QChartView::mouseMoveEvent(event);
+    }
+
+private:
+    std::function<void(QPointF, QPoint)> moved_;
+};
+
+QString capitalised(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+} // namespace
+
+QString turnover_chart::groupSeriesName(int group) {
+    return QString::fromUtf8("%1. daňová skupina").arg(group);
+}
+
+QString turnover_chart::receiptSeriesName() {
+    return QString::fromUtf8("Počet účteniek");
+}
+
+qint64 chartTimeOf(const TurnoverDay& day) {
+    return QDateTime(QDate(day.year, day.month, day.day), QTime(12, 0)).toMSecsSinceEpoch();
+}
+
+double dayNumberAt(double chartTime) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(chartTime));
+    const QDate date = at.date();
+    const double fromNoon =
+        static_cast<double>(at.time().msecsSinceStartOfDay() - 12 * 3600 * 1000) / kMsPerDay;
+    return static_cast<double>(daysSinceEpoch(date.year(), date.month(), date.day())) + fromNoon;
+}
+
+TurnoverChartDialog::TurnoverChartDialog(QWidget* owner, const FmRecordBuffer& buffer)
+    : QDialog(owner), days_(turnoverDays(buffer)) {
+    setObjectName(QString::fromLatin1(kResource));
+    setWindowTitle(QString::fromUtf8("Graf obratu"));
+    build();
+    zoom(TurnoverScale::All);
+    resize(900, 560);
+}
+
+void TurnoverChartDialog::build() {
+    chart_ = new QChart;
+    chart_->setTitle(QString::fromUtf8("Obrat podľa daňových skupín a počet účteniek po dňoch"));
+    chart_->setLocalizeNumbers(true);
+    chart_->setLocale(QLocale());
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+
+    axisX_ = new QDateTimeAxis;
+    axisX_->setTitleText(QString::fromUtf8("Obchodný deň"));
+    axisTurnover_ = new QValueAxis;
+    axisTurnover_->setTitleText(QString::fromUtf8("Obrat"));
+    axisTurnover_->setLabelFormat(QStringLiteral("%.0f"));
+    axisReceipts_ = new QValueAxis;
+    axisReceipts_->setTitleText(receiptSeriesName());
+    axisReceipts_->setLabelFormat(QStringLiteral("%.0f"));
+    chart_->addAxis(axisX_, Qt::AlignBottom);
+    chart_->addAxis(axisTurnover_, Qt::AlignLeft);
+    chart_->addAxis(axisReceipts_, Qt::AlignRight);
+
+    // Each used group is an area from the groups below it to itself added.
+    const std::size_t count = days_.days.size();
+    std::vector<qreal> times(count);
+    for (std::size_t i = 0; i < count; ++i)
+        times[i] = static_cast<qreal>(chartTimeOf(days_.days[i]));
+    std::vector<qreal> below(count, 0.0);
+    for (int g = 0; g < kTurnoverGroups; ++g) {
+        if (!days_.groupUsed[static_cast<std::size_t>(g)])
+            continue;
+        QList<QPointF> lowerPoints;
+        QList<QPointF> upperPoints;
+        lowerPoints.reserve(static_cast<qsizetype>(count));
+        upperPoints.reserve(static_cast<qsizetype>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            lowerPoints.append(QPointF(times[i], below[i]));
+            below[i] += money(days_.days[i].groupCents[static_cast<std::size_t>(g)]);
+            upperPoints.append(QPointF(times[i], below[i]));
+        }
+        auto* lower = new QLineSeries;
+        lower->replace(lowerPoints);
+        auto* upper = new QLineSeries;
+        upper->replace(upperPoints);
+        auto* area = new QAreaSeries(upper, lower);
+        area->setName(groupSeriesName(g + 1));
+        area->setColor(kGroupColours[g]);
+        area->setBorderColor(kGroupColours[g].darker(130));
+        chart_->addSeries(area);
+        area->attachAxis(axisX_);
+        area->attachAxis(axisTurnover_);
+    }
+    QList<QPointF> receiptPoints;
+    receiptPoints.reserve(static_cast<qsizetype>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        receiptPoints.append(QPointF(times[i], static_cast<qreal>(days_.days[i].receipts)));
+    auto* receipts = new QLineSeries;
+    receipts->setName(receiptSeriesName());
+    receipts->replace(receiptPoints);
+    QPen pen(Qt::black);
+    pen.setWidthF(1.5);
+    receipts->setPen(pen);
+    chart_->addSeries(receipts);
+    receipts->attachAxis(axisX_);
+    receipts->attachAxis(axisReceipts_);
+
+    view_ = new HoverView(
+        chart_,
+        [this](QPointF at, QPoint global) {
+            if (hoverAt(at))
+                QToolTip::showText(global, hoverText(), view_);
+            else
+                QToolTip::hideText();
+        },
+        this);
+    view_->setObjectName(QString::fromLatin1(kChart));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setMinimumSize(640, 380);
+
+    scaleChoice_ = new QComboBox(this);
+    scaleChoice_->setObjectName(QString::fromLatin1(kScale));
+    scaleChoice_->addItems({QString::fromUtf8("Celé obdobie"), QString::fromUtf8("Rok"),
+                            QString::fromUtf8("Mesiac")});
+    periodChoice_ = new QComboBox(this);
+    periodChoice_->setObjectName(QString::fromLatin1(kPeriod));
+    periodChoice_->setMinimumContentsLength(14);
+    connect(scaleChoice_, &QComboBox::activated, this, &TurnoverChartDialog::scaleChosen);
+    connect(periodChoice_, &QComboBox::activated, this, &TurnoverChartDialog::periodChosen);
+
+    auto button = [this](const char* text, const char* name) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto* save = button("Uložiť ako PNG", kSavePng);
+    auto* printButton = button("Tlač", kPrint);
+    auto* close = button("Zatvoriť", kClose);
+    connect(save, &QPushButton::clicked, this, &TurnoverChartDialog::askAndSavePng);
+    connect(printButton, &QPushButton::clicked, this, &TurnoverChartDialog::print);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    hover_ = new QLabel(this);
+    hover_->setObjectName(QString::fromLatin1(kHover));
+    hover_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* note = new QLabel(this);
+    note->setObjectName(QString::fromLatin1(kNote));
+    if (days_.days.empty())
+        note->setText(QString::fromUtf8("V tabuľke nie je žiadna denná uzávierka s čitateľným dátumom."));
+    else if (days_.unreadable > 0)
+        note->setText(QString::fromUtf8("Uzávierky, ktoré sa nedali prečítať (nie sú v grafe): %1")
+                          .arg(days_.unreadable));
+    note->setVisible(!note->text().isEmpty());
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QString::fromUtf8("Zobraziť:"), this));
+    controls->addWidget(scaleChoice_);
+    controls->addWidget(periodChoice_);
+    controls->addStretch(1);
+    controls->addWidget(save);
+    controls->addWidget(printButton);
+    controls->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(view_, 1);
+    layout->addWidget(hover_);
+    layout->addWidget(note);
+}
+
+void TurnoverChartDialog::zoom(TurnoverScale scale, int index) {
+    scale_ = scale;
+    periods_ = turnoverPeriods(days_, scale);
+    scaleChoice_->setCurrentIndex(static_cast<int>(scale));
+    {
+        const QSignalBlocker quiet(periodChoice_);
+        periodChoice_->clear();
+        const QLocale locale;
+        for (const TurnoverPeriod& period : periods_) {
+            if (scale == TurnoverScale::All)
+                periodChoice_->addItem(QString::fromUtf8("Všetky dni"));
+            else if (period.month == 0)
+                periodChoice_->addItem(QString::number(period.year));
+            else
+                periodChoice_->addItem(
+                    capitalised(locale.standaloneMonthName(period.month, QLocale::LongFormat)) +
+                    QLatin1Char(' ') + QString::number(period.year));
+        }
+        index = std::clamp(index, 0, std::max(0, static_cast<int>(periods_.size()) - 1));
+        periodChoice_->setCurrentIndex(periods_.empty() ? -1 : index);
+    }
+    periodChoice_->setEnabled(scale != TurnoverScale::All && periods_.size() > 1);
+
+    if (periods_.empty()) {
+        shown_ = {};
+        const QDate today = QDate::currentDate();
+        axisX_->setRange(QDateTime(today.addDays(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0)));
+        axisTurnover_->setRange(0, 1);
+        axisReceipts_->setRange(0, 1);
+        return;
+    }
+    const TurnoverPeriod& period = periods_[static_cast<std::size_t>(index)];
+    shown_ = daysWithin(days_, period.firstDay, period.lastDay);
+    // Half a day on either side, so that the first and last days are whole.
+    auto edge = [](std::int64_t dayNumber, int hour) {
+        return QDateTime(QDate(1970, 1, 1).addDays(dayNumber), QTime(hour, 0));
+    };
+    axisX_->setRange(edge(period.firstDay, 0), edge(period.lastDay, 23).addSecs(3599));
+    switch (scale) {
+    case TurnoverScale::Month:
+        axisX_->setFormat(QStringLiteral("d.M."));
+        axisX_->setTickCount(std::min<int>(8, static_cast<int>(period.lastDay - period.firstDay) + 2));
+        break;
+    case TurnoverScale::Year:
+        axisX_->setFormat(QStringLiteral("MMM yyyy"));
+        axisX_->setTickCount(7);
+        break;
+    case TurnoverScale::All:
+        axisX_->setFormat(QStringLiteral("M/yyyy"));
+        axisX_->setTickCount(7);
+        break;
+    }
+    const TurnoverPeak peak = turnoverPeak(days_, shown_);
+    axisTurnover_->setRange(0, std::max(1.0, money(peak.cents) * 1.05));
+    axisTurnover_->applyNiceNumbers();
+    axisReceipts_->setRange(0, std::max<double>(1.0, static_cast<double>(peak.receipts) * 1.05));
+    axisReceipts_->applyNiceNumbers();
+    hover_->setText(QString::fromUtf8("Hodnoty dňa ukáže myš nad grafom."));
+}
+
+void TurnoverChartDialog::scaleChosen(int scale) {
+    zoom(static_cast<TurnoverScale>(std::clamp(scale, 0, 2)), 0);
+}
+
+void TurnoverChartDialog::periodChosen(int index) {
+    zoom(scale_, index);
+}
+
+QString TurnoverChartDialog::dayText(std::size_t index) const {
+    if (index >= days_.days.size())
+        return {};
+    const TurnoverDay& day = days_.days[index];
+    QStringList parts;
+    parts << QDate(day.year, day.month, day.day).toString(QStringLiteral("d.M.yyyy"));
+    parts << QString::fromUtf8("obrat %1").arg(moneyText(day.grossCents));
+    for (int g = 0; g < kTurnoverGroups; ++g)
+        if (days_.groupUsed[static_cast<std::size_t>(g)])
+            parts << QString::fromUtf8("%1. sk. %2").arg(g + 1).arg(moneyText(day.groupCents[static_cast<std::size_t>(g)]));
+    parts << QString::fromUtf8("účtenky %1").arg(day.receipts);
+    if (day.closings > 1)
+        parts << QString::fromUtf8("uzávierky %1").arg(day.closings);
+    else if (day.firstClosing > 0)
+        parts << QString::fromUtf8("uzávierka č. %1").arg(day.firstClosing);
+    return parts.join(QStringLiteral(" | "));
+}
+
+bool TurnoverChartDialog::hoverAt(QPointF viewPosition) {
+    const QPointF scenePoint = view_->mapToScene(viewPosition.toPoint());
+    const QPointF chartPoint = chart_->mapFromScene(scenePoint);
+    if (!chart_->plotArea().contains(chartPoint)) {
+        hover_->setText(QString::fromUtf8("Hodnoty dňa ukáže myš nad grafom."));
+        return false;
+    }
+    const QPointF value = chart_->mapToValue(chartPoint, chart_->series().value(0));
+    const auto index = dayNear(days_, dayNumberAt(value.x()), shown_);
+    if (!index) {
+        hover_->setText(QString::fromUtf8("V tento deň nebola uzávierka."));
+        return false;
+    }
+    hover_->setText(dayText(*index));
+    return true;
+}
+
+QString TurnoverChartDialog::hoverText() const {
+    return hover_->text();
+}
+
+bool TurnoverChartDialog::savePng(const QString& path) {
+    const QPixmap picture = view_->grab();
+    QSaveFile file(path);
+    if (picture.isNull() || !file.open(QIODevice::WriteOnly))
+        return false;
+    if (!picture.save(&file, "PNG"))
+        return false;
+    return file.commit();
+}
+
+void TurnoverChartDialog::askAndSavePng() {
+    const auto path = fileDialogs().saveFile(
+        this, {QString::fromUtf8("Uložiť graf"), {QString::fromUtf8("Obrázok PNG (*.png)")},
+               QStringLiteral("png"), {}});
+    if (!path)
+        return;
+    if (!savePng(*path))
+        ShowMessage(this, cpText("Chyba"), cpText("Graf sa nepodarilo uložiť."), kSaveFailed,
+                    kMbIconWarning);
+}
+
+void TurnoverChartDialog::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    switch (fileDialogs().setUpPrinter(this, printer)) {
+    case PrintSetup::Cancelled:
+        return;
+    case PrintSetup::Failed:
+        ShowMessage(this, cpText("Chyba"), cpText("Chyba pri vytváraní dialógu tlače"),
+                    fiscal_summary_dialog::kPrintDialogFailed, kMbIconWarning);
+        return;
+    case PrintSetup::Accepted:
+        break;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowMessage(this, cpText("Chyba"), cpText("Graf sa nepodarilo vytlačiť."), kPrintFailed,
+                    kMbIconWarning);
+        return;
+    }
+    // The chart as it is shown, spread over the page with its proportions.
+    const QRect page = painter.viewport();
+    QSizeF size = QSizeF(view_->size()).scaled(QSizeF(page.size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF(page.left(), page.top()), size);
+    view_->render(&painter, target, view_->viewport()->rect());
+    painter.end();
+}
+
+} // namespace parvel
