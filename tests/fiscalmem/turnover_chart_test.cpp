@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 #include "fm_test_support.h"
 #include "job_test_support.h"
+#include "modal_steps.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
 
@@ -35,7 +36,6 @@
 namespace parvel {
 namespace {
 
-using test::ModalDriver;
 using test::ScriptedFileDialogs;
 
 // Fields of "FP_FMTI_Z_REPORT" as the catalogue numbers them.
@@ -148,7 +148,9 @@ TEST(TurnoverChart, SeriesAreTheClosingsTableOfASeededPrinter) {
     ScriptedFileDialogs dialogs;
     RecordsPage page;
     test::child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
-    ModalDriver driver;
+    // Steps run from the event loop: the first opens the chart from inside
+    // the viewer's step.
+    test::ModalSteps driver;
     int readsBefore = 0;
     driver.then([&](QWidget* viewer) {
         readsBefore = sim.executedCount("gFTR");
