@@ -60,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -308,16 +309,29 @@ bool saveJournalView(QWidget* page, const QDir& out) {
     const std::vector<std::string>& text = parvel::documentLines();
     parvel::JournalViewDialog view(page, text, lines);
     bool ok = save(&view, out, QStringLiteral("journal-view"));
-    // Ctrl+F and a word of a line below the top, typed in small letters.
+    // Ctrl+F and a word of a line below the top, typed in small letters;
+    // a word with a diacritic sign where there is one.
     auto* find = view.findChild<QLineEdit*>(QString::fromLatin1(parvel::journal_view::kFind));
     QString word;
+    QString plainWord;
     for (std::size_t i = text.size() * 2 / 3; i < text.size() && word.isEmpty(); ++i) {
         for (const QString& token : parvel::fromCp(text[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (token.size() >= 4 && token.at(0).isLetter()) {
+            if (token.size() < 4 || !token.at(0).isLetter()) {
+                continue;
+            }
+            const bool diacritic = std::any_of(token.begin(), token.end(),
+                                               [](QChar c) { return c.unicode() > 0x7F; });
+            if (diacritic) {
                 word = token.toLower();
                 break;
             }
+            if (plainWord.isEmpty()) {
+                plainWord = token.toLower();
+            }
         }
+    }
+    if (word.isEmpty()) {
+        word = plainWord;
     }
     if (find == nullptr || word.isEmpty()) {
         std::fprintf(stderr, "parvel-screens: no word to find in the journal view\n");

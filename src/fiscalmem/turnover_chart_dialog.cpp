@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -178,6 +179,13 @@ void TurnoverChartDialog::build() {
         },
         this);
     view_->setObjectName(QString::fromLatin1(kChart));
+    marker_ = new QGraphicsLineItem(chart_);
+    QPen dashed(QColor(0x40, 0x40, 0x40));
+    dashed.setStyle(Qt::DashLine);
+    dashed.setWidthF(1.0);
+    marker_->setPen(dashed);
+    marker_->setZValue(100);
+    marker_->hide();
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setMinimumSize(640, 380);
 
@@ -275,14 +283,15 @@ void TurnoverChartDialog::zoom(TurnoverScale scale, int index) {
         axisX_->setTickCount(std::min<int>(8, static_cast<int>(period.lastDay - period.firstDay) + 2));
         break;
     case TurnoverScale::Year:
-        axisX_->setFormat(QStringLiteral("MMM yyyy"));
-        axisX_->setTickCount(7);
+        axisX_->setFormat(QStringLiteral("d.M."));
+        axisX_->setTickCount(13);
         break;
     case TurnoverScale::All:
-        axisX_->setFormat(QStringLiteral("M/yyyy"));
+        axisX_->setFormat(QStringLiteral("d.M.yyyy"));
         axisX_->setTickCount(7);
         break;
     }
+    marker_->hide();
     const TurnoverPeak peak = turnoverPeak(days_, shown_);
     axisTurnover_->setRange(0, std::max(1.0, money(peak.cents) * 1.05));
     axisTurnover_->applyNiceNumbers();
@@ -320,17 +329,24 @@ QString TurnoverChartDialog::dayText(std::size_t index) const {
 bool TurnoverChartDialog::hoverAt(QPointF viewPosition) {
     const QPointF scenePoint = view_->mapToScene(viewPosition.toPoint());
     const QPointF chartPoint = chart_->mapFromScene(scenePoint);
+    marker_->hide();
     if (!chart_->plotArea().contains(chartPoint)) {
         hover_->setText(QString::fromUtf8("Hodnoty dňa ukáže myš nad grafom."));
         return false;
     }
-    const QPointF value = chart_->mapToValue(chartPoint, chart_->series().value(0));
+    QAbstractSeries* series = chart_->series().value(0);
+    const QPointF value = chart_->mapToValue(chartPoint, series);
     const auto index = dayNear(days_, dayNumberAt(value.x()), shown_);
     if (!index) {
         hover_->setText(QString::fromUtf8("V tento deň nebola uzávierka."));
         return false;
     }
     hover_->setText(dayText(*index));
+    const QRectF plot = chart_->plotArea();
+    const qreal x =
+        chart_->mapToPosition(QPointF(static_cast<qreal>(chartTimeOf(days_.days[*index])), 0.0), series).x();
+    marker_->setLine(x, plot.top(), x, plot.bottom());
+    marker_->show();
     return true;
 }
 

@@ -17,6 +17,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QDateTimeAxis;
+class QGraphicsLineItem;
 class QLabel;
 class QValueAxis;
 
@@ -88,6 +89,7 @@ private:
     QComboBox* scaleChoice_ = nullptr;
     QComboBox* periodChoice_ = nullptr;
     QLabel* hover_ = nullptr;
+    QGraphicsLineItem* marker_ = nullptr; // the hovered day across the plot
 };
 
 // The day's noon in local time as the chart's x value (milliseconds).

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -64,7 +65,7 @@ LogoPage::LogoPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(buildLogos(), 1, 0);
     layout->addWidget(buildTextLogos(), 0, 1, 2, 1, Qt::AlignTop);
     layout->addWidget(buildProgrammed(), 2, 0, 1, 2);
-    layout->setRowStretch(3, 1);
+    layout->setRowStretch(2, 1);
     layout->setColumnStretch(0, 1);
 }
 
@@ -132,11 +133,18 @@ QWidget* LogoPage::buildProgrammed() {
     auto* layout = new QVBoxLayout(group);
     programmedText_ = new QLabel(group);
     programmedText_->setObjectName(QString::fromLatin1(kProgrammedText));
-    programmedPicture_ = new QLabel(group);
+    programmedPicture_ = new QLabel;
     programmedPicture_->setObjectName(QString::fromLatin1(kProgrammedPicture));
     programmedPicture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    programmedPicture_->setMargin(4);
+    // A logo may be far larger than the page: it scrolls, on white paper.
+    auto* paper = new QScrollArea(group);
+    paper->setWidget(programmedPicture_);
+    paper->setWidgetResizable(true);
+    paper->setMinimumHeight(120);
+    paper->setBackgroundRole(QPalette::Base);
     layout->addWidget(programmedText_);
-    layout->addWidget(programmedPicture_);
+    layout->addWidget(paper, 1);
     connect(slots_, &QComboBox::currentIndexChanged, this, &LogoPage::showProgrammed);
     showProgrammed();
     return group;
