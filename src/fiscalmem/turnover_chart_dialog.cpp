@@ -5,13 +5,13 @@
 #include "link/file_dialogs_ui.h"
 #include "link/messages.h"
 
-#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QGraphicsLineItem>
+#include <QGraphicsItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -77,6 +77,30 @@ QString capitalised(QString text) {
 
 } // namespace
 
+// The used groups of every shown day as a stack of bars, drawn as plain
+// rectangles: Qt fills a band of a few thousand points as one polygon about
+// a hundred times slower.
+class StackedBands : public QGraphicsItem {
+public:
+    StackedBands(const TurnoverChartDialog* dialog, QGraphicsItem* parent)
+        : QGraphicsItem(parent), dialog_(dialog) {}
+
+    void setArea(const QRectF& area) {
+        prepareGeometryChange();
+        area_ = area;
+        update();
+    }
+    QRectF boundingRect() const override { return area_; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        dialog_->paintBands(painter, area_);
+    }
+
+private:
+    const TurnoverChartDialog* dialog_;
+    QRectF area_;
+};
+
 QString turnover_chart::groupSeriesName(int group) {
     return QString::fromUtf8("%1. daňová skupina").arg(group);
 }
@@ -125,35 +149,40 @@ void TurnoverChartDialog::build() {
     chart_->addAxis(axisTurnover_, Qt::AlignLeft);
     chart_->addAxis(axisReceipts_, Qt::AlignRight);
 
-    // Each used group is an area from the groups below it to itself added.
+    // Each used group is a line at the groups below it with itself added;
+    // the band under it is filled by updateFills() (Qt's own area series
+    // takes about a second to draw for a few years of days).
     const std::size_t count = days_.days.size();
     std::vector<qreal> times(count);
     for (std::size_t i = 0; i < count; ++i)
         times[i] = static_cast<qreal>(chartTimeOf(days_.days[i]));
     std::vector<qreal> below(count, 0.0);
+    bands_ = new StackedBands(this, chart_);
+    // Above the grid, under the axes and the series' lines.
+    bands_->setZValue(2.5);
     for (int g = 0; g < kTurnoverGroups; ++g) {
         if (!days_.groupUsed[static_cast<std::size_t>(g)])
             continue;
-        QList<QPointF> lowerPoints;
-        QList<QPointF> upperPoints;
-        lowerPoints.reserve(static_cast<qsizetype>(count));
-        upperPoints.reserve(static_cast<qsizetype>(count));
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(count));
         for (std::size_t i = 0; i < count; ++i) {
-            lowerPoints.append(QPointF(times[i], below[i]));
             below[i] += money(days_.days[i].groupCents[static_cast<std::size_t>(g)]);
-            upperPoints.append(QPointF(times[i], below[i]));
+            points.append(QPointF(times[i], below[i]));
         }
-        auto* lower = new QLineSeries;
-        lower->replace(lowerPoints);
-        auto* upper = new QLineSeries;
-        upper->replace(upperPoints);
-        auto* area = new QAreaSeries(upper, lower);
-        area->setName(groupSeriesName(g + 1));
-        area->setColor(kGroupColours[g]);
-        area->setBorderColor(kGroupColours[g].darker(130));
-        chart_->addSeries(area);
-        area->attachAxis(axisX_);
-        area->attachAxis(axisTurnover_);
+        // The line carries the values and the legend; the bands show them.
+        auto* line = new QLineSeries;
+        line->setName(groupSeriesName(g + 1));
+        line->replace(points);
+        line->setPen(Qt::NoPen);
+        chart_->addSeries(line);
+        line->attachAxis(axisX_);
+        line->attachAxis(axisTurnover_);
+        for (QLegendMarker* marker : chart_->legend()->markers(line)) {
+            marker->setBrush(kGroupColours[g]);
+            marker->setPen(QPen(kGroupColours[g].darker(130)));
+        }
+        groupLines_.push_back(line);
+        groupColours_.push_back(kGroupColours[g]);
     }
     QList<QPointF> receiptPoints;
     receiptPoints.reserve(static_cast<qsizetype>(count));
@@ -168,6 +197,7 @@ void TurnoverChartDialog::build() {
     chart_->addSeries(receipts);
     receipts->attachAxis(axisX_);
     receipts->attachAxis(axisReceipts_);
+    connect(chart_, &QChart::plotAreaChanged, this, &TurnoverChartDialog::updateFills);
 
     view_ = new HoverView(
         chart_,
@@ -264,6 +294,7 @@ void TurnoverChartDialog::zoom(TurnoverScale scale, int index) {
 
     if (periods_.empty()) {
         shown_ = {};
+        updateFills();
         const QDate today = QDate::currentDate();
         axisX_->setRange(QDateTime(today.addDays(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0)));
         axisTurnover_->setRange(0, 1);
@@ -298,6 +329,38 @@ void TurnoverChartDialog::zoom(TurnoverScale scale, int index) {
     axisReceipts_->setRange(0, std::max<double>(1.0, static_cast<double>(peak.receipts) * 1.05));
     axisReceipts_->applyNiceNumbers();
     hover_->setText(QString::fromUtf8("Hodnoty dňa ukáže myš nad grafom."));
+    updateFills();
+}
+
+void TurnoverChartDialog::updateFills() {
+    bands_->setArea(chart_->plotArea());
+}
+
+void TurnoverChartDialog::paintBands(QPainter* painter, const QRectF& plot) const {
+    if (groupLines_.empty() || shown_.begin >= shown_.end)
+        return;
+    QAbstractSeries* axes = groupLines_.front();
+    const qreal firstX = chart_->mapToPosition(groupLines_.front()->at(static_cast<int>(shown_.begin)), axes).x();
+    const qreal dayWidth =
+        chart_->mapToPosition(QPointF(groupLines_.front()->at(static_cast<int>(shown_.begin)).x() + kMsPerDay, 0.0), axes).x() -
+        firstX;
+    // A gap between days where there is room for one.
+    const qreal width = dayWidth >= 4 ? dayWidth * 0.8 : std::max<qreal>(1.0, dayWidth);
+    const qreal base = chart_->mapToPosition(QPointF(0.0, 0.0), axes).y();
+    painter->save();
+    painter->setClipRect(plot);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (std::size_t i = shown_.begin; i < shown_.end; ++i) {
+        qreal below = base;
+        for (std::size_t g = 0; g < groupLines_.size(); ++g) {
+            const QPointF top = chart_->mapToPosition(groupLines_[g]->at(static_cast<int>(i)), axes);
+            const QRectF bar(QPointF(top.x() - width / 2, std::min(top.y(), below)),
+                             QPointF(top.x() + width / 2, std::max(top.y(), below)));
+            painter->fillRect(bar, groupColours_[g]);
+            below = top.y();
+        }
+    }
+    painter->restore();
 }
 
 void TurnoverChartDialog::scaleChosen(int scale) {

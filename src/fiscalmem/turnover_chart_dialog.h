@@ -10,6 +10,7 @@
 
 #include "fiscalmem/turnover_days.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QPointF>
 
@@ -18,12 +19,15 @@ class QChartView;
 class QComboBox;
 class QDateTimeAxis;
 class QGraphicsLineItem;
+class QLineSeries;
+class QPainter;
 class QLabel;
 class QValueAxis;
 
 namespace parvel {
 
 class FmRecordBuffer;
+class StackedBands;
 
 namespace turnover_chart {
 constexpr const char* kResource = "turnoverChartDialog";
@@ -36,7 +40,8 @@ constexpr const char* kSavePng = "turnoverSavePng";
 constexpr const char* kPrint = "turnoverPrint";
 constexpr const char* kClose = "turnoverClose";
 
-// The series' names: the groups' areas, then the receipts' line.
+// The series' names: the groups' tops (each the sum of the groups up to it),
+// then the receipts' line.
 QString groupSeriesName(int group); // group from 1
 QString receiptSeriesName();
 
@@ -70,11 +75,15 @@ public:
     // be written (the previous file, if any, stays).
     bool savePng(const QString& path);
 
+    // Draws the shown days' stacked groups into `plot` (chart coordinates).
+    void paintBands(QPainter* painter, const QRectF& plot) const;
+
 private:
     void build();
     void scaleChosen(int scale);
     void periodChosen(int index);
     void askAndSavePng();
+    void updateFills();
     void print();
 
     TurnoverDays days_;
@@ -90,6 +99,9 @@ private:
     QComboBox* periodChoice_ = nullptr;
     QLabel* hover_ = nullptr;
     QGraphicsLineItem* marker_ = nullptr; // the hovered day across the plot
+    std::vector<QLineSeries*> groupLines_; // the used groups' tops, lowest first
+    std::vector<QColor> groupColours_;
+    StackedBands* bands_ = nullptr;
 };
 
 // The day's noon in local time as the chart's x value (milliseconds).

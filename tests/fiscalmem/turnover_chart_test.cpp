@@ -18,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -59,27 +58,24 @@ void checkChart(TurnoverChartDialog& chart, ScriptedFileDialogs& dialogs, const 
     ASSERT_GE(records, 40);
     ASSERT_EQ(chart.days().days.size(), static_cast<std::size_t>(records)) << "one closing a day";
 
-    // Each group's area reaches from the groups before it to itself added.
-    std::map<QString, QAreaSeries*> areas;
-    QLineSeries* receipts = nullptr;
-    for (QAbstractSeries* series : chart.chart()->series()) {
-        if (auto* area = qobject_cast<QAreaSeries*>(series))
-            areas[area->name()] = area;
-        else if (series->name() == turnover_chart::receiptSeriesName())
-            receipts = qobject_cast<QLineSeries*>(series);
-    }
+    // Each group's line is the groups before it with itself added.
+    std::map<QString, QLineSeries*> lines;
+    for (QAbstractSeries* series : chart.chart()->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series))
+            lines[line->name()] = line;
+    QLineSeries* receipts = lines[turnover_chart::receiptSeriesName()];
     ASSERT_NE(receipts, nullptr);
-    ASSERT_FALSE(areas.empty());
+    ASSERT_EQ(lines.size(), chart.chart()->series().size());
     std::vector<double> below(static_cast<std::size_t>(records), 0.0);
     for (int group = 1; group <= kTurnoverGroups; ++group) {
-        const auto found = areas.find(turnover_chart::groupSeriesName(group));
+        const auto found = lines.find(turnover_chart::groupSeriesName(group));
         bool anyTurnover = false;
         for (std::int64_t r = 1; r <= records; ++r)
             anyTurnover = anyTurnover || number(fmValue(kTable, r, kGross1 + group - 1)) != 0.0;
-        ASSERT_EQ(found != areas.end(), anyTurnover) << "group " << group;
+        ASSERT_EQ(found != lines.end(), anyTurnover) << "group " << group;
         if (!anyTurnover)
             continue;
-        const QList<QPointF> upper = found->second->upperSeries()->points();
+        const QList<QPointF> upper = found->second->points();
         ASSERT_EQ(upper.size(), records);
         for (std::int64_t r = 1; r <= records; ++r) {
             const std::size_t i = static_cast<std::size_t>(r - 1);
