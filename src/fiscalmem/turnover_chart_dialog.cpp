@@ -1,9 +1,8 @@
 #include "fiscalmem/turnover_chart_dialog.h"
 
 #include "cp1250.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
-#include "link/file_dialogs_ui.h"
-#include "link/messages.h"
+#include "jobs/messages.h"
+#include "widgets/file_dialogs_ui.h"
 
 #include <QChart>
 #include <QChartView>
@@ -446,7 +445,7 @@ void TurnoverChartDialog::print() {
         return;
     case PrintSetup::Failed:
         ShowMessage(this, cpText("Chyba"), cpText("Chyba pri vytváraní dialógu tlače"),
-                    fiscal_summary_dialog::kPrintDialogFailed, kMbIconWarning);
+                    kPrintDialogFailed, kMbIconWarning);
         return;
     case PrintSetup::Accepted:
         break;

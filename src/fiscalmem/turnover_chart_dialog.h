@@ -45,6 +45,8 @@ constexpr const char* kClose = "turnoverClose";
 QString groupSeriesName(int group); // group from 1
 QString receiptSeriesName();
 
+// The print dialog could not be shown: the code of every PC printout's.
+constexpr int kPrintDialogFailed = 3047;
 constexpr int kSaveFailed = 3340;  // the picture could not be written
 constexpr int kPrintFailed = 3341; // the PC printer did not take the chart
 } // namespace turnover_chart

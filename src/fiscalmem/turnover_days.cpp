@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace parvel {
@@ -11,6 +12,18 @@ namespace parvel {
 namespace {
 
 constexpr std::string_view kClosingsTable = "FP_FMTI_Z_REPORT";
+
+// No till takes more in a day; a figure beyond it is not believed, and sums
+// of believed figures cannot overflow.
+constexpr std::int64_t kMaxCents = 1'000'000'000'000'000; // ten trillion
+constexpr std::int64_t kMaxCount = 1'000'000'000'000;
+
+std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return a < 0 ? INT64_MIN : INT64_MAX;
+    return sum;
+}
 
 // Where each field the chart needs is in a record (field numbers from 1; 0
 // when the printer's header lacks it).
@@ -54,7 +67,7 @@ Fields findFields(const FmRecordBuffer& buffer, int table) {
 std::optional<std::int64_t> parseCount(std::string_view text) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > kMaxCount)
         return std::nullopt;
     return value;
 }
@@ -104,6 +117,8 @@ std::optional<std::int64_t> parseCents(std::string_view text) {
     for (std::size_t i = 0; i < 2; ++i)
         cents = cents * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
     const std::int64_t value = units * 100 + cents;
+    if (value > kMaxCents)
+        return std::nullopt;
     return negative ? -value : value;
 }
 
@@ -188,9 +203,9 @@ TurnoverDays turnoverDays(const FmRecordBuffer& buffer) {
         if (!result.days.empty() && result.days.back().dayNumber == closing.dayNumber) {
             TurnoverDay& day = result.days.back();
             for (std::size_t g = 0; g < day.groupCents.size(); ++g)
-                day.groupCents[g] += closing.groupCents[g];
-            day.grossCents += closing.grossCents;
-            day.receipts += closing.receipts;
+                day.groupCents[g] = saturatedSum(day.groupCents[g], closing.groupCents[g]);
+            day.grossCents = saturatedSum(day.grossCents, closing.grossCents);
+            day.receipts = saturatedSum(day.receipts, closing.receipts);
             day.closings += 1;
         } else {
             result.days.push_back(closing);
@@ -242,7 +257,7 @@ TurnoverPeak turnoverPeak(const TurnoverDays& days, DaySpan span) {
         const TurnoverDay& day = days.days[i];
         std::int64_t stack = 0;
         for (const std::int64_t cents : day.groupCents)
-            stack += cents;
+            stack = saturatedSum(stack, cents);
         peak.cents = std::max(peak.cents, stack);
         peak.receipts = std::max(peak.receipts, day.receipts);
     }

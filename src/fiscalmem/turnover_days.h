@@ -36,7 +36,7 @@ struct TurnoverDay {
 struct TurnoverDays {
     std::vector<TurnoverDay> days; // by business day, each day once
     // Closings left out: no business day that reads as a date, or an amount or
-    // count that is not a number.
+    // count that is not a number (or beyond belief: ten trillion, 10^12).
     int unreadable = 0;
     // Which VAT groups have any turnover at all.
     std::array<bool, kTurnoverGroups> groupUsed{};
@@ -45,8 +45,9 @@ struct TurnoverDays {
 // Every daily closing of `buffer`, summed per business day.
 TurnoverDays turnoverDays(const FmRecordBuffer& buffer);
 
-// An amount with at most two decimals ("1234.5", "-0.07") in hundredths;
-// nothing for anything else. Read without the locale.
+// An amount with at most two decimals ("1234.5", "-0.07") in hundredths, at
+// most ten trillion either way; nothing for anything else. Read without the
+// locale.
 std::optional<std::int64_t> parseCents(std::string_view text);
 // "DD.MM.YYYY" or "DDMMYYYY" as a calendar date; nothing for an invalid one.
 std::optional<TurnoverDay> parseBusinessDay(std::string_view text);

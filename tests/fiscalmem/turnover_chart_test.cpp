@@ -11,6 +11,7 @@
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
 
+#include "app/page_links_ui.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_dialog.h"
 #include "fiscalmem/turnover_chart_dialog.h"
@@ -143,6 +144,7 @@ TEST(TurnoverChart, SeriesAreTheClosingsTableOfASeededPrinter) {
     test::TempFolder folder;
     ScriptedFileDialogs dialogs;
     RecordsPage page;
+    linkRecordsPage(&page);
     test::child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     // Steps run from the event loop: the first opens the chart from inside
     // the viewer's step.

@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CentsCase{"1.234", std::nullopt}, CentsCase{"", std::nullopt},
                     CentsCase{"-", std::nullopt}, CentsCase{"1.", std::nullopt},
                     CentsCase{".5", std::nullopt}, CentsCase{" 1.00", std::nullopt},
-                    CentsCase{"99999999999999999999", std::nullopt}));
+                    CentsCase{"99999999999999999999", std::nullopt},
+                    CentsCase{"10000000000000.00", 1'000'000'000'000'000},
+                    CentsCase{"10000000000000.01", std::nullopt}));
 
 TEST(BusinessDay, DottedAndPlainDatesAndNothingElse) {
     const auto day = parseBusinessDay("29.02.2024");
