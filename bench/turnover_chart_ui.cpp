@@ -81,26 +81,31 @@ template <class Open> double secondsToOpenAndDraw(Open open) {
 
 void BM_ChartToList(benchmark::State& state) {
     fillClosings(static_cast<int>(state.range(0)));
+    const auto openList = [] {
+        parvel::FmViewerDialog viewer(nullptr, kClosingsPosition, true);
+        viewer.show();
+        benchmark::DoNotOptimize(viewer.grab());
+    };
+    const auto openChart = [] {
+        parvel::TurnoverChartDialog dialog(nullptr, parvel::fmBuffer());
+        dialog.show();
+        benchmark::DoNotOptimize(dialog.grab());
+    };
+    // Fonts and styles are loaded once, outside the measurement.
+    openList();
+    openChart();
     double list = 0;
     double chart = 0;
     for (auto _ : state) {
-        list += secondsToOpenAndDraw([] {
-            parvel::FmViewerDialog viewer(nullptr, kClosingsPosition, true);
-            viewer.show();
-            benchmark::DoNotOptimize(viewer.grab());
-        });
-        chart += secondsToOpenAndDraw([] {
-            parvel::TurnoverChartDialog dialog(nullptr, parvel::fmBuffer());
-            dialog.show();
-            benchmark::DoNotOptimize(dialog.grab());
-        });
+        list += secondsToOpenAndDraw(openList);
+        chart += secondsToOpenAndDraw(openChart);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["list_ms"] = 1e3 * list / n;
     state.counters["chart_ms"] = 1e3 * chart / n;
     state.counters["chart_to_list"] = list > 0 ? chart / list : 0;
 }
-BENCHMARK(BM_ChartToList)->Arg(120)->Arg(1800)->Arg(3650)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChartToList)->Arg(120)->Arg(1800)->Arg(3650)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ZoomAndDraw(benchmark::State& state) {
     fillClosings(static_cast<int>(state.range(0)));

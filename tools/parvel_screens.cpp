@@ -35,7 +35,9 @@
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
 #include "store/settings_store.h"
+#include "widgets/file_dialogs_ui.h"
 #include "widgets/messages_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
