@@ -6,6 +6,8 @@ set -euo pipefail
 PARVEL_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev
+  # Qt Charts; its CMake package needs Qt OpenGL's, which Debian 12 does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   libasio-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils
