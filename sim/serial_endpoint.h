@@ -14,8 +14,7 @@ class SerialEndpoint {
 public:
     // Creates the pseudo-terminal and the link `linkPath`; throws
     // std::system_error on failure.
-    SerialEndpoint(LinkLoop& loop, CommandRunner& runner, LinkConfig config,
-                   std::string linkPath);
+    SerialEndpoint(LinkLoop& loop, CommandRunner& runner, LinkConfig config, std::string linkPath);
     ~SerialEndpoint();
     SerialEndpoint(const SerialEndpoint&) = delete;
     SerialEndpoint& operator=(const SerialEndpoint&) = delete;

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,7 +87,7 @@ WaitOutcome wait(Watch* watches, std::size_t count, Wakeup* wakeup,
     if (withWakeup)
         fds[count] = {WaitAccess::handle(*wakeup), POLLIN, 0};
 
-    const int limit = timeout.count() < 0 ? -1
+    const int limit = timeout.count() < 0           ? -1
                       : timeout.count() > INT32_MAX ? INT32_MAX
                                                     : static_cast<int>(timeout.count());
     const int n = ::poll(fds, static_cast<nfds_t>(total), limit);
