@@ -13,8 +13,8 @@
 //   build/bench_soak [--commands N] [--sample N]
 // Exit status 0 when both checks hold.
 
+#include "jobs/sha1.h"
 #include "sim_process.h"
-#include "store/sha1.h"
 
 #include <tervocomm.h>
 
