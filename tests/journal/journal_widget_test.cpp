@@ -206,13 +206,13 @@ TEST_F(JournalPageTest, VerifyShowsTheArchiveAgainstTheFiscalMemory) {
         dialogs.answerFolder(QString::fromStdString(archive.string()));
         click(&page, ids::kJournalVerify);
         QStringList rows;
-        const auto dialogs = page.findChildren<JournalVerifyDialog*>();
-        if (dialogs.isEmpty())
+        const auto shown = page.findChildren<JournalVerifyDialog*>();
+        if (shown.isEmpty())
             return rows;
-        auto* list = child<QListWidget>(dialogs.back(), journal_verify_view::kList);
+        auto* list = child<QListWidget>(shown.back(), journal_verify_view::kList);
         for (int i = 0; list != nullptr && i < list->count(); ++i)
             rows << list->item(i)->text();
-        delete dialogs.back();
+        delete shown.back();
         return rows;
     };
     QStringList rows = report();
