@@ -113,7 +113,7 @@ private:
     char prefix_;
     JournalDownloadData& data_;
     FileHandle folder_;
-    FileHandle workingFile_;
+    ScratchFile workingFile_;
     Sha1 sha_;
     BufferedWriter writer_;
     LineReader working_;
@@ -169,8 +169,7 @@ bool Download::fetchLines(std::int64_t lines) {
         const std::string_view line(ResponseBuffer, length + 1);
         sha_.update(line);
         if (!workingFile_.isOpen()) {
-            workingFile_ = unnamedFile(folder_.fd());
-            if (!workingFile_.isOpen()) {
+            if (!workingFile_.create(folder_.fd())) {
                 failCreate("Pracovný súbor sa nedá vytvoriť.");
                 return false;
             }

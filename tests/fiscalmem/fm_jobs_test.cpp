@@ -273,12 +273,11 @@ TEST_F(FmJobTest, StampedFolderGivesUpAfterTheHundredthName) {
 }
 
 TEST_F(FmJobTest, StampedFolderThatWouldNotFitIsRefusedNotCut) {
-    char path[64];
-    std::snprintf(path, sizeof path, "%s", folder.path().c_str());
-    const std::string before = path;
-    ASSERT_LT(before.size() + 1, sizeof path);
-    EXPECT_EQ(createStampedFolder(path, before.size() + 20, "FmDownload"), 1);
-    EXPECT_EQ(std::string(path), before);
+    const std::string before = folder.path().string();
+    std::vector<char> path(before.c_str(), before.c_str() + before.size() + 1);
+    // Room for the folder and 19 characters more, not for the stamped name.
+    EXPECT_EQ(createStampedFolder(path.data(), before.size() + 20, "FmDownload"), 1);
+    EXPECT_EQ(std::string(path.data()), before);
     EXPECT_TRUE(namesIn(folder.path()).empty());
     // And a job path that does not fit is not taken at all.
     EXPECT_FALSE(setJobPath(std::string(kJobPathSize, 'a').c_str()));
@@ -288,10 +287,15 @@ TEST_F(FmJobTest, StampedFolderThatWouldNotFitIsRefusedNotCut) {
 TEST_F(FmJobTest, TableFileBeyondThePathLimitIsRefusedNotCut) {
     scriptFixtureTables();
     test::runReadJob(5);
-    // The stamped folder still fits; the table's file would not (1023).
+    // The stamped folder still fits; the table's file would not (1023). The
+    // depth is built to one length whatever the temporary folder's own is.
     fs::path deep = folder.path();
-    while (deep.string().size() < 1023 - 27 - 240)
+    constexpr std::size_t kDeep = 985; // + "/FmDownload_20151208_125752" + "/FP_FMTI_Z_REPORT.txt"
+    ASSERT_LT(deep.string().size() + 2, kDeep) << "the temporary folder's path is too long";
+    while (kDeep - deep.string().size() > 256)
         deep /= std::string(240, 'd');
+    deep /= std::string(kDeep - deep.string().size() - 1, 'e');
+    ASSERT_EQ(deep.string().size(), kDeep);
     fs::create_directories(deep);
     ASSERT_LT(deep.string().size() + 27, std::size_t{1023});
     ASSERT_GT(deep.string().size() + 27 + 21, std::size_t{1023});
