@@ -193,7 +193,7 @@ bool Download::fetchLines(std::int64_t lines) {
 
 bool Download::copyBlocks(std::int64_t blocks, std::int64_t lines) {
     if (workingFile_.isOpen()) {
-        if (::lseek(workingFile_.fd(), 0, SEEK_SET) != 0) {
+        if (!workingFile_.rewind()) {
             failWrite("Pracovný súbor sa nedá čítať.");
             return false;
         }

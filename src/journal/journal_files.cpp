@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace parvel::journal {
 
@@ -79,6 +80,21 @@ bool ScratchFile::create(int folder) {
     if (!file_.isOpen() && noUnnamedFiles(errno))
         file_ = FileHandle(createTemporary(folder, temporaryName_));
     return file_.isOpen();
+}
+
+bool ScratchFile::rewind() {
+    if (!file_.isOpen())
+        return false;
+    if (temporaryName_.empty())
+        return ::lseek(file_.fd(), 0, SEEK_SET) == 0;
+    // Through a handle of its own: fusefat gives the handle that wrote a file
+    // only part of it back.
+    FileHandle reading(
+        ::openat(folder_, temporaryName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!reading.isOpen())
+        return false;
+    file_ = std::move(reading);
+    return true;
 }
 
 void ScratchFile::discard() {

@@ -63,6 +63,8 @@ public:
     bool create(int folder);
     bool isOpen() const { return file_.isOpen(); }
     int fd() const { return file_.fd(); }
+    // Ready to be read from its start, with everything written so far.
+    bool rewind();
     void discard();
 
 protected:
