@@ -1,6 +1,7 @@
 #include "config/item_editor_ui.h"
 
 #include "cp1250.h"
+#include "link/fixed_pitch_font_ui.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
 
@@ -19,10 +20,7 @@ int emOfCell(int cellHeight) {
 } // namespace
 
 QFont lineFieldFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(emOfCell(16));
-    return font;
+    return fixedPitchFont(emOfCell(16));
 }
 
 QFont editorFont() {

@@ -5,6 +5,7 @@
 #include "device/device_ui.h"
 #include "fiscalmem/fiscal_summary.h"
 #include "link/file_dialogs_ui.h"
+#include "link/fixed_pitch_font_ui.h"
 #include "link/job_engine.h"
 #include "link/messages.h"
 
@@ -32,12 +33,7 @@ constexpr int kReadJob = 29;
 constexpr int kPrintoutJob = 39;
 
 QFont courier(int pixelSize, QFont::Weight weight) {
-    QFont font(QStringLiteral("Courier New"));
-    // Only DejaVu may be installed: the hint keeps the fallback monospaced.
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
-    font.setWeight(weight);
-    return font;
+    return fixedPitchFont(pixelSize > 0 ? pixelSize : 1, weight);
 }
 
 QPushButton* button(QWidget* parent, const char* text, int id) {

@@ -1,6 +1,7 @@
 #include "journal/journal_view_dialog.h"
 
 #include "device/device_ui.h"
+#include "link/fixed_pitch_font_ui.h"
 #include "link/job_engine.h"
 
 #include <QFont>
@@ -24,9 +25,7 @@ JournalViewDialog::JournalViewDialog(QWidget* owner, const std::vector<std::stri
     auto* layout = new QVBoxLayout(this);
 
     auto* list = withId(new QListWidget(this), kList);
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(kFontPixels);
+    const QFont font = fixedPitchFont(kFontPixels);
     list->setFont(font);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const std::string& line : lines)

@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "device/device_ui.h"
+#include "link/fixed_pitch_font_ui.h"
 #include "service/console_syntax.h"
 #include "service/console_templates.h"
 
@@ -65,11 +66,7 @@ private:
 namespace {
 
 QFont consoleFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    return font;
+    return fixedPitchFont(14);
 }
 
 } // namespace
