@@ -37,8 +37,8 @@ constexpr std::size_t kLineLimit = kMaxLineLength + 1;
 // Records `code` with the text of its kind and, on a line of its own, what
 // exactly went wrong (both UTF-8).
 void fail(int code, const char* textUtf8, const std::string& detailUtf8 = {}) {
-    const std::string text = detailUtf8.empty() ? std::string(textUtf8)
-                                                : std::string(textUtf8) + "\n" + detailUtf8;
+    const std::string text =
+        detailUtf8.empty() ? std::string(textUtf8) : std::string(textUtf8) + "\n" + detailUtf8;
     LockJobState();
     jobState().resultCode = code;
     std::snprintf(jobState().errorText, sizeof jobState().errorText, "%s",
@@ -284,8 +284,8 @@ bool Download::copyBlock(const BlockDescriptor& descriptor, const std::string& n
         failWrite("Verzia bloku " + name + ".");
         return false;
     }
-    state = finishCompare(state, state == CompareState::Equal ? readLine(previous_)
-                                                              : PreviousLine{});
+    state =
+        finishCompare(state, state == CompareState::Equal ? readLine(previous_) : PreviousLine{});
     switch (settleFor(state)) {
     case Settle::DropNew:
         ++data_.unchangedBlocks;

@@ -159,8 +159,8 @@ bool PendingVersion::settleAs(const std::string& name) {
         return false;
     // ... else the name is reserved first: only a file this call has made
     // is ever renamed over.
-    const int reserved = ::openat(folder_, name.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int reserved =
+        ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (reserved < 0)
         return false;
     ::close(reserved);

@@ -58,7 +58,8 @@ bool drawsFixedPitch(const QFont& font) {
     const QFontMetrics metrics(font);
     const int i = metrics.horizontalAdvance(QLatin1Char('i'));
     return i > 0 && i == metrics.horizontalAdvance(QLatin1Char('W')) &&
-           metrics.horizontalAdvance(QLatin1Char('.')) == metrics.horizontalAdvance(QLatin1Char('M'));
+           metrics.horizontalAdvance(QLatin1Char('.')) ==
+               metrics.horizontalAdvance(QLatin1Char('M'));
 }
 
 } // namespace parvel

@@ -29,8 +29,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <map>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -309,7 +309,8 @@ TEST_F(MainWindowTest, NewsBoxShowsEndedLines) {
             entries << list->item(i)->text();
         }
         EXPECT_EQ(list->font().pixelSize(), 16);
-        EXPECT_TRUE(drawsFixedPitch(list->font())) << QFontInfo(list->font()).family().toStdString();
+        EXPECT_TRUE(drawsFixedPitch(list->font()))
+            << QFontInfo(list->font()).family().toStdString();
         test::clickChild(box, 1168);
     });
     EXPECT_EQ(openNewsBox(nullptr), 0);
@@ -377,9 +378,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileTest, testing::ValuesIn(kNotAFile),
 TEST(FixedPitchFont, DrawsEveryGlyphEquallyWideAtEverySize) {
     const QFont proportional(QStringLiteral("DejaVu Sans"));
     ASSERT_FALSE(drawsFixedPitch(proportional)); // the check itself can tell
-    for (const auto& [pixels, weight] : std::vector<std::pair<int, QFont::Weight>>{
-             {0, QFont::Normal}, {14, QFont::Normal}, {16, QFont::Normal}, {45, QFont::Normal},
-             {70, QFont::Bold}}) {
+    for (const auto& [pixels, weight] :
+         std::vector<std::pair<int, QFont::Weight>>{{0, QFont::Normal},
+                                                    {14, QFont::Normal},
+                                                    {16, QFont::Normal},
+                                                    {45, QFont::Normal},
+                                                    {70, QFont::Bold}}) {
         const QFont font = fixedPitchFont(pixels, weight);
         EXPECT_TRUE(drawsFixedPitch(font))
             << pixels << " px: " << QFontInfo(font).family().toStdString();

@@ -3,6 +3,7 @@
 
 #include "fm_test_support.h"
 #include "job_test_support.h"
+#include "ordinary_user.h"
 
 #include "cp1250.h"
 #include "device/local_clock.h"
@@ -426,6 +427,26 @@ TEST_F(LogJobTest, LogThatCannotBeWrittenLeavesThePreviousOne) {
     test::runLogJob(folder.file("folder.log"));
     EXPECT_EQ(result(), 3035);
     EXPECT_TRUE(fs::is_directory(folder.file("folder.log")));
+}
+
+TEST_F(LogJobTest, ReadOnlyLogIsRefusedWithTheWriteError) {
+    scriptLog({{"0", "-1\tkoniec"}});
+    earlierFiles();
+    fs::permissions(folder.path(), fs::perms(0777));
+    fs::permissions(parameterFile(), fs::perms(0666));
+    fs::permissions(logFile(), fs::perms(0444));
+    // As a user without special rights, who may make files in the folder
+    // but may not write this one.
+    EXPECT_EQ(test::runAsOrdinaryUser([this] {
+                  test::runLogJob(logFile());
+                  return result() == 3036 &&
+                                 errorText() == utf8ToCp1250("Chyba pri zapisovaní do súboru")
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_EQ(readFile(logFile()), "old log\r\n");
+    EXPECT_EQ(namesIn(folder.path()).size(), 2u);
 }
 
 TEST_F(LogJobTest, CancelledSaveLeavesThePreviousFiles) {

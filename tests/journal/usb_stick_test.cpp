@@ -5,8 +5,8 @@
 // stays on the ordinary disk. A file system that could not be mounted here is
 // skipped with the reason.
 
-#include "journal_test_support.h"
 #include "job_test_support.h"
+#include "journal_test_support.h"
 #include "sim_process.h"
 
 #include "fiscalmem/fm_catalogue.h"
@@ -91,9 +91,10 @@ protected:
         return answer;
     }
     void sellOne(const std::string& price) {
-        for (const auto& [command, arguments] :
-             std::vector<std::pair<std::string, std::string>>{
-                 {"bFR", ""}, {"pRI", "Tovar\t" + price + "\t1\t1\t\t\t\t"}, {"pRT", ""},
+        for (const auto& [command, arguments] : std::vector<std::pair<std::string, std::string>>{
+                 {"bFR", ""},
+                 {"pRI", "Tovar\t" + price + "\t1\t1\t\t\t\t"},
+                 {"pRT", ""},
                  {"eFR", ""}})
             ASSERT_EQ(send(command, arguments).rfind("ERROR", 0), std::string::npos) << command;
     }
