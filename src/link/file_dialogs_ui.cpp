@@ -1,8 +1,15 @@
 #include "link/file_dialogs_ui.h"
 
+#include "link/folder_dialog.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace parvel {
 namespace {
@@ -38,21 +45,36 @@ public:
     }
 
     std::optional<QString> pickFolder(QWidget* owner, const FileDialogRequest& request) override {
-        QFileDialog dialog(owner, request.title, request.start);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        // Directory mode with its name edit: a typed folder that does not
-        // exist yet is accepted as typed and made by the job.
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        // A typed folder that does not exist yet is taken as typed and made
+        // by the job.
+        FolderDialog dialog(owner, request.title, request.start);
+        if (dialog.exec() != QDialog::Accepted || dialog.folder().isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().front();
+        return dialog.folder();
     }
 
     PrintSetup setUpPrinter(QWidget* owner, QPrinter& printer) override {
+        // A PDF file beside the printers: on Linux it is Qt's "print to
+        // file", and on a machine without printers the only way to print.
+        const QString pdf = defaultPdfPath();
+        if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.outputFileName().isEmpty())
+            printer.setOutputFileName(pdf);
         QPrintDialog dialog(&printer, owner);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        // The file the dialog offers when the PDF is chosen.
+        if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+            fileName != nullptr && printer.outputFileName().isEmpty())
+            fileName->setText(pdf);
         return dialog.exec() == QDialog::Accepted ? PrintSetup::Accepted : PrintSetup::Cancelled;
+    }
+
+private:
+    // In the user's documents folder, else the home folder.
+    static QString defaultPdfPath() {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        return QDir(folder).filePath(QStringLiteral("Zhrnutie z Tervo.pdf"));
     }
 };
 

@@ -192,6 +192,23 @@ TEST_F(FmJobTest, OneTableReadSavesOneFile) {
               readFile(FM_TEST_DATA "/fm_save/FP_FMTI_Z_REPORT.txt"));
 }
 
+TEST_F(FmJobTest, TypedNewFolderIsMadeOneLevelBelowAnExistingOne) {
+    scriptFixtureTables();
+    test::runReadJob(5);
+    test::runSaveJob(folder.file("novy"));
+    ASSERT_EQ(result(), 0) << errorText();
+    EXPECT_EQ(namesIn(folder.path() / "novy" / "FmDownload_20151208_125752"),
+              std::set<std::string>{"FP_FMTI_Z_REPORT.txt"});
+    EXPECT_TRUE(harness.messages().empty());
+
+    // Two levels that do not exist: the message, and nothing is made.
+    test::runSaveJob(folder.file("typed/deeper"));
+    ASSERT_EQ(harness.messages().size(), 1u);
+    EXPECT_EQ(harness.messages()[0].text,
+              utf8ToCp1250("Nemôžem vytvoriť adresár na zadanej ceste."));
+    EXPECT_FALSE(fs::exists(folder.path() / "typed"));
+}
+
 TEST_F(FmJobTest, FullDiskKeepsTheTablesSavedAndNoHalfTable) {
     printer.on("gD", {0, "0"});
     test::scriptTable(printer, 1, "A", {"small"});
