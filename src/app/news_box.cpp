@@ -1,10 +1,10 @@
 #include "app/news_box.h"
 
 #include "app/news_file.h"
-#include "app/window_helpers_ui.h"
 #include "cp1250.h"
-#include "link/fixed_pitch_font_ui.h"
-#include "link/messages.h"
+#include "jobs/messages.h"
+#include "widgets/fixed_pitch_font_ui.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QFont>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 #include "config/item_editor_ui.h"
 
 #include "cp1250.h"
-#include "link/fixed_pitch_font_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
+#include "widgets/fixed_pitch_font_ui.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "journal/journal_view_dialog.h"
 
-#include "device/device_ui.h"
-#include "link/fixed_pitch_font_ui.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QFont>
 #include <QHBoxLayout>

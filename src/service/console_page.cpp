@@ -1,10 +1,10 @@
 #include "service/console_page.h"
 
 #include "cp1250.h"
-#include "device/device_ui.h"
-#include "link/fixed_pitch_font_ui.h"
 #include "service/console_syntax.h"
 #include "service/console_templates.h"
+#include "widgets/fixed_pitch_font_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>

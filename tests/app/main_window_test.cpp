@@ -3,12 +3,12 @@
 #include "app/news_box.h"
 #include "app/slovak_locale_ui.h"
 #include "app/tab_pages_ui.h"
-#include "app/window_helpers_ui.h"
 #include "app_test_support.h"
-#include "link/fixed_pitch_font_ui.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QAction>
 #include <QApplication>

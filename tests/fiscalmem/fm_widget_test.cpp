@@ -10,12 +10,13 @@
 #include "sim_process.h"
 #include "widget_ids.h"
 
+#include "app/page_links_ui.h"
 #include "cp1250.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_dialog.h"
+#include "jobs/batch.h"
 #include "journal/records_page.h"
-#include "link/batch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -166,6 +167,7 @@ TEST_F(ViewerTest, EscapeAndTheCloseBoxAreNotTheFirstTable) {
 
 TEST(RecordsPageTest, OffersEveryTable) {
     RecordsPage page;
+    linkRecordsPage(&page);
     auto* tables = child<QComboBox>(&page, records_page::kFmTable);
     ASSERT_NE(tables, nullptr);
     ASSERT_EQ(tables->count(), 11);
@@ -195,6 +197,7 @@ protected:
 
 TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
     RecordsPage page;
+    linkRecordsPage(&page);
     std::vector<int> rowsShown;
     ModalDriver driver;
     driver.then([&](QWidget* viewer) {
@@ -258,6 +261,7 @@ TEST_F(RecordsPageSimTest, RealFolderChooserTakesATypedNewFolder) {
 
 TEST_F(RecordsPageSimTest, OneTableShowsItsTitleAndCancelledSavesNothing) {
     RecordsPage page;
+    linkRecordsPage(&page);
     child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     ModalDriver driver;
     driver.then([&](QWidget* viewer) {
@@ -275,6 +279,7 @@ TEST_F(RecordsPageSimTest, OneTableShowsItsTitleAndCancelledSavesNothing) {
 
 TEST_F(RecordsPageSimTest, LogIsSavedToTheChosenFile) {
     RecordsPage page;
+    linkRecordsPage(&page);
     dialogs.cancelNext(ScriptedFileDialogs::Kind::Save);
     click(&page, records_page::kLogSave);
     EXPECT_EQ(sim.executedCount("gNLR"), 0);
@@ -303,6 +308,7 @@ protected:
 TEST_F(ViewerLaunchTest, FailedReadIsReportedWithItsCodeAndNoViewer) {
     printer.on("gD", "75\t", {0, "1000000000000"});
     RecordsPage page;
+    linkRecordsPage(&page);
     child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     ModalDriver driver;
     click(&page, records_page::kFmView);
@@ -324,6 +330,7 @@ TEST_F(ViewerLaunchTest, CancelledReadOpensNoViewerOnWhatArrived) {
         }
     });
     RecordsPage page;
+    linkRecordsPage(&page);
     child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     ModalDriver driver;
     click(&page, records_page::kFmView);

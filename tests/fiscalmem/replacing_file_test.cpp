@@ -5,7 +5,7 @@
 #include "fm_test_support.h"
 #include "ordinary_user.h"
 
-#include "fiscalmem/replacing_file.h"
+#include "jobs/replacing_file.h"
 
 #include <gtest/gtest.h>
 

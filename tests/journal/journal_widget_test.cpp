@@ -9,10 +9,10 @@
 #include "widget_ids.h"
 
 #include "cp1250.h"
-#include "device/device_ui.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
