@@ -234,6 +234,7 @@ TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
 TEST_F(RecordsPageSimTest, RealFolderChooserTakesATypedNewFolder) {
     test::RealFileDialogs real;
     RecordsPage page;
+    linkRecordsPage(&page);
     child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     const fs::path target = folder.path() / "nova-fm";
     test::ModalSteps driver; // its steps may open the next modal dialog
