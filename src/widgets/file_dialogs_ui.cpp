@@ -2,8 +2,12 @@
 
 #include "widgets/folder_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -18,6 +22,14 @@ QString joinedFilters(const FileDialogRequest& request) {
     return request.filters.join(QStringLiteral(";;"));
 }
 
+// What Qt's Slovak translation leaves in English or cuts: the cancel button,
+// and the columns of the detailed view (Slovak dates and types are longer).
+void finishInSlovak(QFileDialog& dialog) {
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Zrušiť"));
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
 // Qt's own dialogs, not the desktop's: they behave the same everywhere and
 // under the offscreen platform.
 class QtFileDialogs final : public FileDialogs {
@@ -28,6 +40,7 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        finishInSlovak(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front();
@@ -39,6 +52,7 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        finishInSlovak(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front();
@@ -65,6 +79,9 @@ public:
         if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
             fileName != nullptr && printer.outputFileName().isEmpty())
             fileName->setText(pdf);
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+                cancel->setText(QStringLiteral("Zrušiť"));
         return dialog.exec() == QDialog::Accepted ? PrintSetup::Accepted : PrintSetup::Cancelled;
     }
 
