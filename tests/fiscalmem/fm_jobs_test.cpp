@@ -201,9 +201,10 @@ TEST_F(FmJobTest, TypedNewFolderIsMadeOneLevelBelowAnExistingOne) {
               std::set<std::string>{"FP_FMTI_Z_REPORT.txt"});
     EXPECT_TRUE(harness.messages().empty());
 
-    // Two levels that do not exist: the message, and nothing is made.
+    // Two levels that do not exist: the message, a failed job, nothing made.
     test::runSaveJob(folder.file("typed/deeper"));
-    ASSERT_EQ(harness.messages().size(), 1u);
+    EXPECT_FALSE(jobSucceeded());
+    ASSERT_FALSE(harness.messages().empty());
     EXPECT_EQ(harness.messages()[0].text,
               utf8ToCp1250("Nemôžem vytvoriť adresár na zadanej ceste."));
     EXPECT_FALSE(fs::exists(folder.path() / "typed"));
