@@ -3,6 +3,7 @@
 #include "device/device_job_data.h"
 #include "device/status_meanings.h"
 #include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QFontDatabase>
@@ -75,9 +76,7 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     helpText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     helpText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     helpText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    helpText_->setFont(mono);
+    helpText_->setFont(fixedPitchFont());
     helpText_->hide();
 
     readButton_ = withId(new QPushButton(QString::fromUtf8(kReadText), this), kReadButton);

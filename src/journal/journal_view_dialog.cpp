@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QFont>
@@ -79,9 +80,7 @@ JournalViewDialog::JournalViewDialog(QWidget* owner, const std::vector<std::stri
     auto* list = withId(new QListWidget(this), kList);
     list_ = list;
     list->setItemDelegate(new MatchDelegate(match_, list));
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(kFontPixels);
+    const QFont font = fixedPitchFont(kFontPixels);
     list->setFont(font);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const std::string& line : lines)

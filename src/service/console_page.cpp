@@ -3,6 +3,7 @@
 #include "cp1250.h"
 #include "service/console_syntax.h"
 #include "service/console_templates.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QAbstractListModel>
@@ -65,11 +66,7 @@ private:
 namespace {
 
 QFont consoleFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    return font;
+    return fixedPitchFont(14);
 }
 
 } // namespace

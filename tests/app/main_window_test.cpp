@@ -5,6 +5,7 @@
 #include "app/tab_pages_ui.h"
 #include "app_test_support.h"
 #include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
 #include "widgets/window_helpers_ui.h"
@@ -30,6 +31,8 @@
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace parvel {
 namespace {
@@ -306,7 +309,8 @@ TEST_F(MainWindowTest, NewsBoxShowsEndedLines) {
             entries << list->item(i)->text();
         }
         EXPECT_EQ(list->font().pixelSize(), 16);
-        EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+        EXPECT_TRUE(drawsFixedPitch(list->font()))
+            << QFontInfo(list->font()).family().toStdString();
         test::clickChild(box, 1168);
     });
     EXPECT_EQ(openNewsBox(nullptr), 0);
@@ -370,9 +374,30 @@ TEST_P(NotAFileTest, NewsFileIsReportedAsMissing) {
 INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileTest, testing::ValuesIn(kNotAFile),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// Run again by CTest under a font set whose "Courier New" is proportional.
+TEST(FixedPitchFont, DrawsEveryGlyphEquallyWideAtEverySize) {
+    const QFont proportional(QStringLiteral("DejaVu Sans"));
+    ASSERT_FALSE(drawsFixedPitch(proportional)); // the check itself can tell
+    for (const auto& [pixels, weight] :
+         std::vector<std::pair<int, QFont::Weight>>{{0, QFont::Normal},
+                                                    {14, QFont::Normal},
+                                                    {16, QFont::Normal},
+                                                    {45, QFont::Normal},
+                                                    {70, QFont::Bold}}) {
+        const QFont font = fixedPitchFont(pixels, weight);
+        EXPECT_TRUE(drawsFixedPitch(font))
+            << pixels << " px: " << QFontInfo(font).family().toStdString();
+        if (pixels > 0)
+            EXPECT_EQ(font.pixelSize(), pixels);
+        EXPECT_EQ(font.weight(), weight);
+    }
+}
+
 TEST(SlovakLocale, DatePickersSpeakSlovakAndNumbersStayPlain) {
     const QLocale before;
-    useSlovakLocale();
+    // Qt's own texts come in Slovak too (qt6-translations-l10n).
+    EXPECT_TRUE(useSlovakLocale());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Hľadať v:"));
     QDateEdit picker;
     picker.setCalendarPopup(true);
     EXPECT_EQ(picker.calendarWidget()->locale().standaloneMonthName(3), QStringLiteral("marec"));

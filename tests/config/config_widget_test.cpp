@@ -15,12 +15,16 @@
 #include "config/tvc_file_ui.h"
 #include "cp1250.h"
 #include "fake_printer.h"
+#include "modal_steps.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
+
+#include "app/slovak_locale_ui.h"
 
 #include <tervocomm.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -49,14 +53,14 @@
 namespace parvel {
 namespace {
 
-using test::click;
 using test::child;
+using test::click;
 using test::cp;
 using test::FakePrinter;
-using test::readAll;
-using test::sendDirect;
 using test::JobHarness;
+using test::readAll;
 using test::ScriptedFileDialogs;
+using test::sendDirect;
 using test::SimProcess;
 namespace page_ids = fiscal_settings_page;
 namespace summary_ids = fiscal_summary_dialog;
@@ -361,6 +365,40 @@ TEST(SummaryDialog, PrintsEveryLineOnPcPagesInOrder) {
     EXPECT_EQ(onFirst + onSecond, expected);
     EXPECT_TRUE(first.contains(QString::fromUtf8("1. daňová hladina : 20.00% ( Normálna )")));
     EXPECT_TRUE(second.contains(QString::fromUtf8("20. riadok pätičky : Pätička ďakuje 20")));
+}
+
+// Qt's print dialog itself, in Slovak, on a machine without printers: the
+// PDF file is chosen, under a name in the documents folder.
+TEST(SummaryDialog, RealPrintDialogMakesAPdf) {
+    ASSERT_TRUE(useSlovakLocale());
+    test::RealFileDialogs real;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("zhrnutie.pdf");
+    JobHarness harness;
+    FiscalSummaryDialog dialog(nullptr, SummaryMode::View, fullSet());
+    QString offered;
+    QString okText;
+    test::ModalSteps steps;
+    steps.then([&](QWidget* print) {
+        auto* fileName = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(fileName, nullptr);
+        offered = fileName->text();
+        fileName->setText(pdf);
+        auto* buttons = print->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        okText = buttons->button(QDialogButtonBox::Ok)->text();
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    click(&dialog, summary_ids::kPrintOnPc);
+    EXPECT_TRUE(steps.done());
+    EXPECT_TRUE(harness.messages().empty());
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("/Zhrnutie z Tervo.pdf"))) << offered.toStdString();
+    EXPECT_EQ(okText, QCoreApplication::translate("QPrintDialog", "&Print"));
+    EXPECT_NE(okText, QStringLiteral("&Print"));
+    const QString text = pdfText(pdf, 1);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Sumarizácia fiskalizačných dát:")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("1. daňová hladina : 20.00% ( Normálna )")));
 }
 
 TEST(SummaryDialog, PrintFailuresAreReportedAndACancelIsSilent) {

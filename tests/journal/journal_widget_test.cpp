@@ -19,10 +19,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,52 @@ TEST_F(JournalPageTest, SaveToThePcAsksForAFolderAndDownloads) {
     EXPECT_EQ(test::namesIn(target).size(), 3u);
     EXPECT_NE(lastMessage().find("kontrolný súčet"), std::string::npos) << lastMessage();
     EXPECT_EQ(dialogs.asked().size(), 2u);
+}
+
+// The program's folder chooser itself: a new folder typed in and Enter.
+TEST_F(JournalPageTest, RealFolderChooserTakesATypedNewFolder) {
+    test::RealFileDialogs real;
+    const fs::path target = folder.path() / "nove-zurnaly";
+    QString title;
+    ModalDriver driver;
+    driver.then([&](QWidget* chooser) {
+        title = chooser->windowTitle();
+        auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(target.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    click(&page, ids::kJournalSave);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(driver.unexpected().empty());
+    EXPECT_EQ(title, QString::fromUtf8("Vyberte adresár"));
+    EXPECT_TRUE(jobSucceeded()) << jobState().errorText;
+    EXPECT_EQ(sim.executedCount("cJSC"), 1);
+    EXPECT_EQ(test::namesIn(target).size(), 3u);
+
+    // A name alone is a folder in the one selected in the tree.
+    driver.then([&](QWidget* chooser) {
+        auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("folderTree"));
+        ASSERT_NE(tree, nullptr);
+        auto* model = static_cast<QFileSystemModel*>(tree->model());
+        tree->setCurrentIndex(model->index(QString::fromStdString(folder.path().string())));
+        auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+        EXPECT_EQ(edit->text(), QString::fromStdString(folder.path().string()));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("druhy"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    click(&page, ids::kJournalSave);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(jobSucceeded()) << jobState().errorText;
+    EXPECT_EQ(test::namesIn(folder.path() / "druhy").size(), 3u);
+
+    // Cancelled: nothing runs.
+    driver.then([](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
+    click(&page, ids::kJournalSave);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(sim.executedCount("gJSI"), 2);
 }
 
 TEST_F(JournalPageTest, DownloadThatNeverReachedThePrinterClaimsNothing) {
