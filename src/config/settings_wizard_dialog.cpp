@@ -2,6 +2,7 @@
 
 #include "app/window_helpers_ui.h"
 #include "config/config_editing.h"
+#include "config/config_jobs.h"
 #include "config/config_layouts.h"
 #include "config/line_editor_dialog.h"
 #include "config/tvc_file_ui.h"
@@ -192,8 +193,10 @@ void WizardEditorDialog::writeToPrinter() {
                     0, kMbIconInformation);
     else
         ShowMessage(this, cpText("Chyba"),
-                    cpText("Počas programovania vznikla jedna, alebo viacero chýb.\nVo vlastnom "
-                           "zájme si skontrolujte naprogramované hodnoty"),
+                    (cpText("Počas programovania vznikla jedna, alebo viacero chýb.\nVo vlastnom "
+                            "zájme si skontrolujte naprogramované hodnoty\n\n") +
+                     setWriteReport(jobDataAs<SetWriteJobData>(state)))
+                        .c_str(),
                     kWriteFailed, kMbIconWarning);
     if (reachedPrinter)
         showFiscalSummary(this, SummaryMode::View);
