@@ -14,7 +14,9 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -189,13 +191,18 @@ TEST_F(ConsoleFakeTest, AnAnswerThatIsLostOrDoesNotFitIsAnError) {
 }
 
 TEST_F(ConsoleFakeTest, UpAndDownBrowseTheHistory) {
-    ConsolePage fresh;
-    QLineEdit* line = commandLine(&fresh);
+    // The page in a dialog, as the settings dialogs hold pages: an Escape that
+    // got past the command line would close it.
+    QDialog window;
+    auto* fresh = new ConsolePage(&window);
+    (new QVBoxLayout(&window))->addWidget(fresh);
+    window.show();
+    QLineEdit* line = commandLine(fresh);
     QTest::keyClick(line, Qt::Key_Up);
     EXPECT_EQ(line->text(), ""); // nothing sent yet
-    typeAndEnter(&fresh, "help");
-    typeAndEnter(&fresh, "first");
-    typeAndEnter(&fresh, "second");
+    typeAndEnter(fresh, "help");
+    typeAndEnter(fresh, "first");
+    typeAndEnter(fresh, "second");
     QTest::keyClick(line, Qt::Key_Down);
     EXPECT_EQ(line->text(), "second"); // Down from the start: the newest
     QTest::keyClick(line, Qt::Key_Up);
@@ -205,9 +212,13 @@ TEST_F(ConsoleFakeTest, UpAndDownBrowseTheHistory) {
     QTest::keyClick(line, Qt::Key_Down);
     EXPECT_EQ(line->text(), "first");
     // Escape is swallowed: the line stays and nothing else happens.
+    const auto before = transcript(fresh);
+    const int sends = printer.count(FakePrinter::Op::Send);
     QTest::keyClick(line, Qt::Key_Escape);
     EXPECT_EQ(line->text(), "first");
-    EXPECT_TRUE(fresh.isEnabled());
+    EXPECT_TRUE(window.isVisible()) << "Escape reached the window";
+    EXPECT_EQ(transcript(fresh), before);
+    EXPECT_EQ(printer.count(FakePrinter::Op::Send), sends);
 }
 
 TEST_F(ConsoleFakeTest, ConnectWithUnusableSettingsSaysSo) {
