@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace parvel {
 namespace {
@@ -234,6 +235,9 @@ TEST_F(JournalJobTest, AllVersionsTakenIsAnErrorAndNothingIsOverwritten) {
     EXPECT_FALSE(fs::exists(block / "T_10000.txt"));
 }
 
+// The disk fills up after every line is in the working file, while the
+// versions are written: the write of a version fails, and neither a part of it
+// nor a changed earlier version is left.
 TEST_F(JournalJobTest, WriteErrorIs3050AndLeavesNoPartialVersion) {
     download(kTwoDays);
     ASSERT_TRUE(jobSucceeded());
@@ -242,10 +246,23 @@ TEST_F(JournalJobTest, WriteErrorIs3050AndLeavesNoPartialVersion) {
     changed[0].lines[0] = std::string(8000, 'z');
     changed[1].lines[0] = std::string(8000, 'y');
     {
-        test::DiskFullAfter full(4096);
-        download(changed);
+        FakePrinter printer;
+        test::scriptJournal(printer, "1", changed);
+        std::unique_ptr<test::DiskFullAfter> full;
+        printer.setCallHook([&full](const FakePrinter::Call& call) {
+            if (call.op == FakePrinter::Op::Send && call.command == "gBDJI" && !full)
+                full = std::make_unique<test::DiskFullAfter>(4096);
+        });
+        test::runDownload("1", root().string());
+        printer.setCallHook(nullptr);
+        full.reset();
+        EXPECT_EQ(printer.openLinks(), 0);
+        EXPECT_EQ(printer.sent().back().rfind("gBDJI", 0), 0u) << "failed while copying blocks";
     }
     EXPECT_EQ(result(), 3050) << jobState().errorText;
+    EXPECT_NE(std::string(jobState().errorText).find("Verzia bloku 00112403.14"),
+              std::string::npos)
+        << jobState().errorText;
     EXPECT_EQ(treeOf(root()), before);
 }
 
