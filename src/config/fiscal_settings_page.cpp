@@ -121,8 +121,18 @@ FiscalSettingsPage::buildButtons(const char* title,
 }
 
 void FiscalSettingsPage::readDkp() {
-    if (runJob(this, kReadDkpJob))
-        dkp_->setText(fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).dkpText)));
+    if (runJob(this, kReadDkpJob)) {
+        dkpRead_ = fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).dkpText));
+        dkp_->setText(dkpRead_);
+    }
+}
+
+void FiscalSettingsPage::forgetPrinterData() {
+    for (auto [edit, read] : {std::pair{dkp_, &dkpRead_}, std::pair{vatId_, &vatIdRead_}}) {
+        if (!read->isEmpty() && edit->text() == *read)
+            edit->clear();
+        read->clear();
+    }
 }
 
 void FiscalSettingsPage::writeDkp() {
@@ -139,8 +149,10 @@ void FiscalSettingsPage::writeDkp() {
 }
 
 void FiscalSettingsPage::readVatId() {
-    if (runJob(this, kReadVatIdJob))
-        vatId_->setText(fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).vatIdText)));
+    if (runJob(this, kReadVatIdJob)) {
+        vatIdRead_ = fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).vatIdText));
+        vatId_->setText(vatIdRead_);
+    }
 }
 
 void FiscalSettingsPage::writeVatId() {

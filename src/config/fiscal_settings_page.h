@@ -4,6 +4,7 @@
 // and off, the fiscal summary, and fiscalization after the technician's
 // consent.
 
+#include <QString>
 #include <QWidget>
 
 class QLineEdit;
@@ -35,6 +36,11 @@ class FiscalSettingsPage : public QWidget {
 public:
     explicit FiscalSettingsPage(QWidget* parent = nullptr);
 
+public slots:
+    // The connection now leads to another printer, maybe: what the last one
+    // answered goes; what the technician typed stays.
+    void forgetPrinterData();
+
 private:
     QWidget* buildIdentifier(const char* title, int editId, int readId, int writeId,
                              QLineEdit*& edit, void (FiscalSettingsPage::*read)(),
@@ -51,6 +57,8 @@ private:
 
     QLineEdit* dkp_ = nullptr;
     QLineEdit* vatId_ = nullptr;
+    QString dkpRead_;   // what the printer answered, as shown
+    QString vatIdRead_;
 };
 
 QWidget* createFiscalSettingsPage(QWidget* parent);

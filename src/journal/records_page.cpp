@@ -250,10 +250,29 @@ void RecordsPage::saveJournal() {
 
 void RecordsPage::eraseJournal() {
     JobState& state = GetJobState();
-    state.jobCode = textJournal() ? kTextEraseJob : kBinaryEraseJob;
+    const bool text = textJournal();
+    state.jobCode = text ? kTextEraseJob : kBinaryEraseJob;
     RunJob(this);
+    // The listed documents and the space may be gone (also after a failure
+    // whose command the printer may have carried out): read them again.
+    if (text)
+        forgetDocuments();
+    for (QLineEdit* field : space_)
+        field->clear();
     if (jobSucceeded())
         notice(this, "Žurnál bol v Tervo vymazaný.", kMsgErased);
+}
+
+void RecordsPage::forgetDocuments() {
+    while (documents_->count() > 1)
+        documents_->removeItem(1);
+    documents_->setCurrentIndex(0);
+}
+
+void RecordsPage::forgetPrinterData() {
+    forgetDocuments();
+    for (QLineEdit* field : space_)
+        field->clear();
 }
 
 void RecordsPage::readJournalSpace() {
@@ -272,9 +291,7 @@ void RecordsPage::readJournalSpace() {
 }
 
 void RecordsPage::loadDocuments() {
-    while (documents_->count() > 1)
-        documents_->removeItem(1);
-    documents_->setCurrentIndex(0);
+    forgetDocuments();
     JobState& state = GetJobState();
     state.jobCode = kDocumentListJob;
     RunJob(this);

@@ -54,7 +54,13 @@ class RecordsPage : public QWidget {
 public:
     explicit RecordsPage(QWidget* parent = nullptr);
 
+public slots:
+    // The connection now leads to another printer, maybe: its documents and
+    // its journal space are not this one's.
+    void forgetPrinterData();
+
 private:
+    void forgetDocuments();
     QGroupBox* buildLog();
     QGroupBox* buildFiscalMemory();
     QGroupBox* buildJournalOperations();

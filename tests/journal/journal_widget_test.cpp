@@ -171,6 +171,28 @@ TEST_F(JournalPageTest, BrowserListsShowsAndPrintsADocument) {
     EXPECT_NE(sim.paperText().find(toCp(shown.back().mid(2))), std::string::npos);
 }
 
+// After the text journal is erased, its documents are gone: the list does
+// not offer them any more, and "Zobraziť" asks for a new list instead of
+// asking the printer for lines it no longer has.
+TEST_F(JournalPageTest, ErasedJournalLeavesNoDocumentsToShow) {
+    auto* list = child<QComboBox>(&page, ids::kDocumentList);
+    click(&page, ids::kDocumentLoad);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    ASSERT_GT(list->count(), 1);
+    click(&page, ids::kTextJournal);
+    click(&page, ids::kToCard);
+    click(&page, ids::kJournalSave);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    click(&page, ids::kJournalErase);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+
+    EXPECT_EQ(list->count(), 1);
+    list->setCurrentIndex(list->count() - 1);
+    click(&page, ids::kDocumentShow);
+    EXPECT_EQ(sim.executedCount("gJL"), 0);
+    EXPECT_EQ(lastMessage(), "Najprv načítajte zoznam dokladov a vyberte z neho doklad.");
+}
+
 TEST_F(JournalPageTest, LogEraseTellsToRestartOnlyAfterItWorked) {
     click(&page, ids::kLogErase);
     EXPECT_TRUE(jobSucceeded());
