@@ -178,6 +178,15 @@ void FiscalSettingsPage::showSummary() {
 void FiscalSettingsPage::fiscalize() {
     if (!showFiscalSummary(this, SummaryMode::Confirm).consented)
         return;
+    // The consent is to the data; this is to the step itself, which no
+    // command takes back. "Nie" is the default.
+    if (ShowMessage(this, cpText("Otazka"),
+                    cpText("Fiškalizácia sa nedá vrátiť späť: údaje zo súhrnu sa natrvalo "
+                           "zapíšu do fiskálnej pamäte a Tervo ostane fiškalizované.\n\n"
+                           "Naozaj chcete Tervo fiškalizovať?"),
+                    kMsgFiscalizeForGood, kMbYesNo | kMbIconQuestion | kMbDefaultButton2) !=
+        kIdYes)
+        return;
     if (runJob(this, kFiscalizeJob))
         ShowMessage(this, cpText("Upozornenie"), cpText("Fiškalizácia prebehla úspešne."),
                     kMsgFiscalized, kMbIconInformation);

@@ -29,6 +29,7 @@ constexpr int kFiscalize = 1112;
 // Messages of this page.
 constexpr int kMsgDkpEmpty = 3315;
 constexpr int kMsgFiscalized = 3316;
+constexpr int kMsgFiscalizeForGood = 3317; // the question after the consent
 } // namespace fiscal_settings_page
 
 class FiscalSettingsPage : public QWidget {

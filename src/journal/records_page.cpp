@@ -203,6 +203,14 @@ void RecordsPage::saveLog() {
 }
 
 void RecordsPage::eraseLog() {
+    // Next to "Uložiť do PC", and nothing brings an erased log back.
+    if (ShowMessage(this, cpText("Otazka"),
+                    cpText("Log sa z Tervo vymaže a nedá sa obnoviť. Ak ste ho neuložili, "
+                           "uložte ho najprv tlačidlom \"Uložiť do PC\".\n\n"
+                           "Naozaj chcete log vymazať?"),
+                    kMsgLogEraseQuestion, kMbYesNo | kMbIconQuestion | kMbDefaultButton2) !=
+        kIdYes)
+        return;
     JobState& state = GetJobState();
     state.jobCode = kLogEraseJob;
     RunJob(this);

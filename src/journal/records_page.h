@@ -47,6 +47,7 @@ constexpr int kMsgErased = 3803;
 constexpr int kMsgLogErase = 3804;
 constexpr int kMsgNoDocumentChosen = 3805;
 constexpr int kMsgNoDocuments = 3806;
+constexpr int kMsgLogEraseQuestion = 3807;
 } // namespace records_page
 
 class RecordsPage : public QWidget {

@@ -13,6 +13,7 @@
 #include "journal/journal_answers.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
+#include "link/messages.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -191,6 +192,25 @@ TEST_F(JournalPageTest, ErasedJournalLeavesNoDocumentsToShow) {
     click(&page, ids::kDocumentShow);
     EXPECT_EQ(sim.executedCount("gJL"), 0);
     EXPECT_EQ(lastMessage(), "Najprv načítajte zoznam dokladov a vyberte z neho doklad.");
+}
+
+// " Log " -> "Vymazať" sits next to "Uložiť do PC": it asks first, with "Nie"
+// as the default, and "Nie" erases nothing.
+TEST_F(JournalPageTest, LogEraseAsksFirstAndNoErasesNothing) {
+    std::vector<std::pair<std::string, unsigned>> asked;
+    const MessagePresenter previous =
+        setMessagePresenter([&asked](WindowHandle, const std::string& title,
+                                     const std::string& text, unsigned style) {
+            asked.emplace_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text), style);
+            return int{kIdNo};
+        });
+    click(&page, ids::kLogErase);
+    setMessagePresenter(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first.rfind("Otazka 3807: Log sa z Tervo vymaže", 0), 0u)
+        << asked[0].first;
+    EXPECT_EQ(asked[0].second, unsigned{kMbYesNo | kMbIconQuestion | kMbDefaultButton2});
+    EXPECT_EQ(sim.executedCount("rIR"), 0);
 }
 
 TEST_F(JournalPageTest, LogEraseTellsToRestartOnlyAfterItWorked) {
