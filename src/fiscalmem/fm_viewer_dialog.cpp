@@ -11,6 +11,7 @@
 #include "link/job_engine.h"
 #include "link/messages.h"
 
+#include <QFile>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -102,6 +103,12 @@ void FmViewerDialog::save() {
     JobState& state = GetJobState();
     state.jobCode = kFmSaveJob;
     RunJob(this);
+    // The job made a new folder with the date and time in its name: say which.
+    if (jobSucceeded()) {
+        const std::string text = cpText("Tabuľky fiskálnej pamäte boli uložené do adresára:\n") +
+                                 toCp(QFile::decodeName(jobPath()));
+        ShowMessage(this, cpText("Upozornenie"), text.c_str(), kMsgSaved, kMbIconInformation);
+    }
 }
 
 void openFmViewer(QWidget* owner, int comboPosition) {

@@ -23,6 +23,7 @@ constexpr int kClose = 1998;
 constexpr int kList = 2000;
 
 constexpr int kViewerClosed = 1234;
+constexpr int kMsgSaved = 3046; // where the tables went
 constexpr int kHeight = 395;
 } // namespace fm_viewer
 
