@@ -2,7 +2,8 @@
 // The fiscal settings page (tab "Fiškálne nastavenia"): the DKP and the VAT
 // identifier read and written one at a time, VAT summary printing switched on
 // and off, the fiscal summary, and fiscalization after the technician's
-// consent.
+// consent. "Udalosti" opens the service events through the signal
+// serviceEventsRequested, which the composition root connects.
 
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,11 @@ public slots:
     // answered goes; what the technician typed stays.
     void forgetPrinterData();
 
+signals:
+    // "Udalosti" was pressed: the service events ("Servisné udalosti") belong
+    // to the service part and open with this page as their owner.
+    void serviceEventsRequested();
+
 private:
     QWidget* buildIdentifier(const char* title, int editId, int readId, int writeId,
                              QLineEdit*& edit, void (FiscalSettingsPage::*read)(),
@@ -61,7 +67,5 @@ private:
     QString dkpRead_;   // what the printer answered, as shown
     QString vatIdRead_;
 };
-
-QWidget* createFiscalSettingsPage(QWidget* parent);
 
 } // namespace parvel

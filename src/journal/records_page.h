@@ -3,7 +3,9 @@
 // saved to a file or erased, the fiscal-memory viewer, and the electronic
 // journals. Framed groups: " Log ", " Obsah FM ", " Žurnály - operácie ",
 // " Žurnály - informácie " and " Doklady v žurnáli ", the browser of the text
-// journal's documents.
+// journal's documents. The viewer belongs to the fiscal-memory part: the page
+// asks for it through the signal fiscalMemoryViewRequested, which the
+// composition root connects.
 
 #include <QWidget>
 
@@ -60,6 +62,11 @@ public slots:
     // its journal space are not this one's.
     void forgetPrinterData();
 
+signals:
+    // "Zobraziť" of the fiscal memory was pressed with `table` chosen (0 for
+    // all tables): the fiscal-memory viewer opens with this page as its owner.
+    void fiscalMemoryViewRequested(int table);
+
 private:
     void forgetDocuments();
     QGroupBox* buildLog();
@@ -85,7 +92,5 @@ private:
     QLineEdit* space_[4] = {};
     QComboBox* documents_ = nullptr;
 };
-
-QWidget* createRecordsPage(QWidget* parent);
 
 } // namespace parvel

@@ -5,10 +5,10 @@
 
 #include "fake_printer.h"
 #include "fiscalmem/fm_jobs.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_table.h"
-#include "link/messages.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_table.h"
+#include "jobs/messages.h"
 #include "store/settings_store.h"
 
 #include <gtest/gtest.h>

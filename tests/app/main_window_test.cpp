@@ -3,13 +3,13 @@
 #include "app/news_box.h"
 #include "app/slovak_locale_ui.h"
 #include "app/tab_pages_ui.h"
-#include "app/window_helpers_ui.h"
 #include "app_test_support.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 #include "sim_process.h"
 #include "store/connection_rules.h"
 #include "store/settings_store.h"
 #include "widget_ids.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <tervocomm.h>
 
@@ -33,8 +33,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace parvel {
 namespace {
