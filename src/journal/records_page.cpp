@@ -79,7 +79,9 @@ RecordsPage::RecordsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(buildJournalOperations(), 0, 1, 2, 1);
     grid->addWidget(buildJournalInfo(), 2, 0, 1, 2);
     grid->addWidget(buildDocuments(), 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
+    // The groups share the page's height: a maximised window has no empty half.
+    for (int row = 0; row < 4; ++row)
+        grid->setRowStretch(row, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 }

@@ -212,6 +212,22 @@ INSTANTIATE_TEST_SUITE_P(Journal, HostileAnswer, testing::ValuesIn(kHostile),
                              return std::string(tested.param.name);
                          });
 
+// The chosen folder cannot be made (a file of that name is in the way): one
+// message, under the job's code, and nothing asked of the printer.
+TEST_F(JournalJobTest, TargetFolderThatCannotBeMadeIsReportedOnce) {
+    fs::create_directories(folder.path());
+    test::writeFile(root(), "a file, not a folder");
+    FakePrinter printer;
+    test::runDownload("1", root().string());
+    EXPECT_EQ(result(), 3048);
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Chyba 3048");
+    EXPECT_EQ(messages[0].text, utf8ToCp1250("Nemôžem vytvoriť adresár na zadanej ceste."));
+    EXPECT_TRUE(printer.sent().empty());
+    EXPECT_EQ(test::readFile(root()), "a file, not a folder");
+}
+
 TEST_F(JournalJobTest, BlockFolderThatCannotBeMadeIs3048) {
     fs::create_directories(root());
     test::writeFile(root() / "00112403.14", "a file of the technician's");
@@ -399,6 +415,19 @@ TEST_F(JournalJobTest, DocumentLinesAreReadAndAFailureKeepsNone) {
     harness.run();
     EXPECT_EQ(result(), 12);
     EXPECT_TRUE(documentLines().empty());
+}
+
+// A document longer than the view holds: its first lines, not a failure
+// that blames the printer.
+TEST_F(JournalJobTest, LongDocumentShowsItsFirstLines) {
+    FakePrinter printer;
+    printer.on("gJL", {0, "riadok"});
+    jobDataAs<DocumentLinesJobData>(harness.prepare(kDocumentLinesJob)) = {7, 7 + 6000 - 1};
+    harness.run();
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    EXPECT_EQ(documentLines().size(), static_cast<std::size_t>(kMaxDocumentLines));
+    EXPECT_EQ(printer.sent().back(), "gJL 1\t5006");
+    EXPECT_EQ(printer.openLinks(), 0);
 }
 
 TEST_F(JournalJobTest, DocumentCopyPrintsTheRange) {

@@ -185,6 +185,24 @@ TEST_F(JournalSimTest, CardThatIsOpenOrFullIsReported) {
     expectRefusal(3, "0x00000D01"); // nothing was saved
 }
 
+// "Vytlačiť" of a document longer than the printer prints as one copy: the
+// printer's refusal comes with the reason.
+TEST_F(JournalSimTest, CopyLongerThanThePrinterTakesIsExplained) {
+    jobDataAs<DocumentLinesJobData>(harness->prepare(kDocumentPrintJob)) = {1, 1500};
+    harness->run();
+    EXPECT_EQ(jobState().resultCode, 2);
+    EXPECT_NE(std::string(jobState().errorText)
+                  .find(utf8ToCp1250("Doklad má 1500 riadkov; Tervo vytlačí kópiu najviac 1000 "
+                                     "riadkov naraz.")),
+              std::string::npos)
+        << jobState().errorText;
+
+    // A copy within the limit is not given the reason.
+    jobDataAs<DocumentLinesJobData>(harness->prepare(kDocumentPrintJob)) = {1, 3};
+    harness->run();
+    EXPECT_TRUE(jobSucceeded()) << jobState().errorText;
+}
+
 TEST_F(JournalSimTest, DroppedLinkLeavesSettledVersionsAndTheNextDownloadCompletes) {
     download();
     ASSERT_TRUE(jobSucceeded());

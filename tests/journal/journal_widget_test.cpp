@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -175,6 +176,16 @@ TEST_F(JournalPageTest, BrowserListsShowsAndPrintsADocument) {
 // After the text journal is erased, its documents are gone: the list does
 // not offer them any more, and "Zobraziť" asks for a new list instead of
 // asking the printer for lines it no longer has.
+TEST(JournalView, SaysWhenADocumentIsCutToItsFirstLines) {
+    const std::vector<std::string> lines(5000, "riadok");
+    JournalViewDialog cut(nullptr, lines, {1, 6000});
+    EXPECT_EQ(child<QLabel>(&cut, journal_view::kCutNote)->text(),
+              QString::fromUtf8("Doklad má 6000 riadkov; zobrazených je prvých 5000, ostatné sú "
+                                "odrezané."));
+    JournalViewDialog whole(nullptr, lines, {1, 5000});
+    EXPECT_EQ(whole.findChild<QLabel*>(QString::number(journal_view::kCutNote)), nullptr);
+}
+
 TEST_F(JournalPageTest, ErasedJournalLeavesNoDocumentsToShow) {
     auto* list = child<QComboBox>(&page, ids::kDocumentList);
     click(&page, ids::kDocumentLoad);
