@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <optional>
 
 namespace parvel {
 
@@ -59,8 +60,10 @@ LogoPage::LogoPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QGridLayout(this);
     layout->addWidget(buildMemory(), 0, 0);
     layout->addWidget(buildLogos(), 1, 0);
-    layout->addWidget(buildTextLogos(), 0, 1, 2, 1, Qt::AlignTop);
-    layout->setRowStretch(2, 1);
+    layout->addWidget(buildTextLogos(), 0, 1, 2, 1);
+    // The groups share the page's height: a maximised window has no empty half.
+    layout->setRowStretch(0, 1);
+    layout->setRowStretch(1, 1);
     layout->setColumnStretch(0, 1);
 }
 
@@ -148,9 +151,11 @@ void LogoPage::readMemoryPressed() {
 void LogoPage::writeLogo() {
     if (!readMemory())
         return;
-    const long long maxWidth =
-        leadingInteger(fieldView(jobDataAs<BitmapMemoryData>(jobState()).width));
-    if (maxWidth < 0 || maxWidth > kMaxLogoWidthFigure) {
+    // The whole answer must be the number: "abc" is no width of 0, under which
+    // every picture would be reported as too large.
+    const std::optional<int> maxWidth =
+        parseCount(fieldView(jobDataAs<BitmapMemoryData>(jobState()).width), kMaxLogoWidthFigure);
+    if (!maxWidth) {
         bitmapError(this, "Vznikla chyba pri získavaní dát zo zariadenia", kBadMaxWidth);
         return;
     }
@@ -161,7 +166,7 @@ void LogoPage::writeLogo() {
                {}});
     if (!path)
         return;
-    const LoadedLogo loaded = loadLogoBitmap(*path, static_cast<int>(maxWidth));
+    const LoadedLogo loaded = loadLogoBitmap(*path, *maxWidth);
     switch (loaded.code) {
     case 0:
         break;
