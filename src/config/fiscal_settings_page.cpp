@@ -74,9 +74,12 @@ FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
     right->addWidget(buildButtons(" Servisné udalosti ", {{kServiceEvents, "Udalosti"}}));
     right->addWidget(buildButtons(
         " FISKALIZÁCIA ", {{kShowSummary, "Zobraz fis. údaje"}, {kFiscalize, "FISKALIZÁCIA"}}));
-    right->addStretch(1);
-    grid->addLayout(right, 0, 1, 3, 1);
-    grid->setRowStretch(2, 1);
+    // The groups share the page's height: a maximised window has no empty half.
+    grid->addLayout(right, 0, 1, 2, 1);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
     auto connectButton = [this](int id, auto slot) {
         connect(findChild<QPushButton*>(QString::number(id)), &QPushButton::clicked, this, slot);
