@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -321,6 +322,31 @@ TEST_F(MainWindowTest, AnotherPrinterInTheConnectionSettingsClearsWhatTheLastOne
     EXPECT_TRUE(modals.done());
     EXPECT_EQ(dkp->text(), QString()) << "the first printer's DKP";
     EXPECT_EQ(test::child<QLineEdit>(fiscal, 1113)->text(), QStringLiteral("SK2020999999"));
+}
+
+// At 800x500 and on a large screen every tab page uses its height: its
+// groups reach down to the bottom instead of leaving the lower half empty.
+TEST_F(MainWindowTest, EveryTabPageUsesItsHeight) {
+    storeUsableSettings();
+    MainWindow window(false);
+    ASSERT_FALSE(window.initialise());
+    window.show();
+    for (const QSize size : {QSize(800, 500), QSize(1280, 1000)}) {
+        window.resize(size);
+        QTabWidget* tabs = window.tabControl();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QWidget* page = tabs->widget(i);
+            QApplication::processEvents();
+            int lowest = 0;
+            for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    lowest = std::max(lowest, child->geometry().bottom());
+            EXPECT_GE(lowest, page->height() * 85 / 100)
+                << "page " << page->objectName().toStdString() << " at " << size.width() << "x"
+                << size.height() << ": content ends at " << lowest << " of " << page->height();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, DialogCommandsOpenTheirDialogs) {
