@@ -14,6 +14,8 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QApplication>
+#include <QScrollBar>
 #include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -219,6 +221,31 @@ TEST_F(ConsoleFakeTest, UpAndDownBrowseTheHistory) {
     EXPECT_TRUE(window.isVisible()) << "Escape reached the window";
     EXPECT_EQ(transcript(fresh), before);
     EXPECT_EQ(printer.count(FakePrinter::Op::Send), sends);
+}
+
+// The longest example list is shown whole on a page of the main window's
+// usual size: no scroll bar hides a line.
+TEST(ConsoleLayout, TheLongestExampleListIsShownWhole) {
+    ConsolePage page;
+    page.resize(780, 430);
+    page.show();
+    auto* templates = child<QComboBox>(&page, kTemplateList);
+    auto* examples = child<QListWidget>(&page, kExampleList);
+    int longest = 0;
+    std::size_t most = 0;
+    for (int i = 0; i < templates->count(); ++i)
+        if (consoleTemplates()[static_cast<std::size_t>(i)].lines.size() > most) {
+            most = consoleTemplates()[static_cast<std::size_t>(i)].lines.size();
+            longest = i;
+        }
+    ASSERT_GE(most, 6u);
+    templates->setCurrentIndex(longest);
+    emit templates->activated(longest);
+    QApplication::processEvents();
+    ASSERT_EQ(examples->count(), static_cast<int>(most));
+    EXPECT_FALSE(examples->verticalScrollBar()->isVisible()) << "a line is hidden";
+    const QRect last = examples->visualItemRect(examples->item(examples->count() - 1));
+    EXPECT_LE(last.bottom(), examples->viewport()->height());
 }
 
 TEST_F(ConsoleFakeTest, ConnectWithUnusableSettingsSaysSo) {
