@@ -55,7 +55,13 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
+    try {
+        while (step()) {
+        }
+    } catch (const DatabaseError&) {
+        // Ready to run again (a COMMIT that failed is retried after ROLLBACK).
+        reset();
+        throw;
     }
     reset();
 }
@@ -93,6 +99,7 @@ Database::Database(const std::string& path) {
     // process without an fsync per command.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    sqlite3_commit_hook(db_, &Database::refuseCommitWhenFull, this);
     begin_ = std::make_unique<Statement>(db_, "BEGIN");
     commit_ = std::make_unique<Statement>(db_, "COMMIT");
     rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
@@ -103,6 +110,11 @@ Database::~Database() {
     commit_.reset();
     rollback_.reset();
     sqlite3_close(db_);
+}
+
+int Database::refuseCommitWhenFull(void* database) {
+    // Non-zero turns the COMMIT into a ROLLBACK, which fails the statement.
+    return static_cast<Database*>(database)->diskFull_ ? 1 : 0;
 }
 
 Statement Database::prepare(std::string_view sql) const {

@@ -70,10 +70,16 @@ public:
     void commit();
     void rollback() noexcept;
 
+    // A diagnostic: while set, every change fails to commit and is rolled
+    // back, as on a full disk (reading still works).
+    void setDiskFull(bool full) { diskFull_ = full; }
+
 private:
     void startIfPending() const;
+    static int refuseCommitWhenFull(void* database);
 
     sqlite3* db_ = nullptr;
+    bool diskFull_ = false; // setDiskFull
     std::unique_ptr<Statement> begin_, commit_, rollback_;
     mutable bool pending_ = false; // begin() called, BEGIN not yet run
     mutable bool started_ = false; // BEGIN has run

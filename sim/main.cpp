@@ -24,9 +24,9 @@ using namespace tervo::sim;
 namespace {
 
 void seed(Printer& printer, int days) {
-    Transaction tx(printer.db());
+    PrinterChange change(printer);
     const auto booked = seedHistory(printer, days);
-    tx.commit();
+    change.commit();
     if (booked)
         std::cerr << "tervo-sim: booked " << *booked << " business days of history\n";
     else
@@ -39,7 +39,11 @@ int serve(const Options& options) {
     printer.setReportDuration(std::chrono::milliseconds(options.reportMs));
     if (options.seedDays > 0)
         seed(printer, options.seedDays);
-    printer_log::record(printer, printer_log::kind::kPowerUp, "Zapnutie tlačiarne");
+    {
+        PrinterChange change(printer);
+        printer_log::record(printer, printer_log::kind::kPowerUp, "Zapnutie tlačiarne");
+        change.commit();
+    }
     Dispatcher dispatcher(printer, options.failures);
     // The signals below are taken by this thread (it serves the links); the
     // command thread must never be picked for one, since it may wait a long
