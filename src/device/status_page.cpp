@@ -83,10 +83,11 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     connect(readButton_, &QPushButton::clicked, this, &StatusPage::readPressed);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(valueArea_);
+    // The values, or the help in their place, take the page's height.
+    layout->addWidget(valueArea_, 1);
     layout->addWidget(helpText_, 1);
     layout->addWidget(readButton_);
-    belowButton_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    belowButton_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addItem(belowButton_);
 }
 
@@ -125,8 +126,6 @@ void StatusPage::showValues(bool shown) {
     helpShown_ = !shown;
     valueArea_->setVisible(shown);
     helpText_->setVisible(!shown);
-    belowButton_->changeSize(0, 0, QSizePolicy::Minimum,
-                             shown ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     layout()->invalidate();
     readButton_->setText(QString::fromUtf8(shown ? kReadText : kCloseHelpText));
 }

@@ -339,7 +339,8 @@ void journalDownloadJob(void* argument) {
 
     char folder[kJobPathSize];
     std::memcpy(folder, jobPath(), sizeof folder);
-    if (createStampedFolder(folder, sizeof folder, nullptr) != 0) {
+    // Reported once, as the job's own failure under its code.
+    if (makeStampedFolder(folder, sizeof folder, nullptr) != 0) {
         fail(journal_code::kCreate, "Nemôžem vytvoriť adresár na zadanej ceste.");
     } else {
         const auto download = std::make_unique<Download>(journal, data);

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace parvel {
 
 using namespace console_page;
@@ -141,7 +143,15 @@ QWidget* ConsolePage::buildTemplates() {
     examples_ = withId(new QListWidget(group), kExampleList);
     examples_->setFont(consoleFont());
     examples_->setSelectionMode(QAbstractItemView::SingleSelection);
-    examples_->setMaximumHeight(examples_->fontMetrics().height() * 5 + 8);
+    // Tall enough for the longest example list whole: no scroll bar for six
+    // lines while the page has room.
+    std::size_t mostLines = 1;
+    for (const ConsoleTemplate& entry : consoleTemplates())
+        mostLines = std::max(mostLines, entry.lines.size());
+    examples_->setMinimumHeight(examples_->fontMetrics().height() *
+                                    static_cast<int>(mostLines + 1) +
+                                2 * examples_->frameWidth() + 8);
+    examples_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(examples_, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* item) { takeExample(item, false); });
     connect(examples_, &QListWidget::itemClicked, this,

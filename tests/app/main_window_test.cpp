@@ -7,9 +7,14 @@
 #include "jobs/job_engine.h"
 #include "widgets/fixed_pitch_font_ui.h"
 #include "sim_process.h"
+#include "store/connection_rules.h"
 #include "store/settings_store.h"
+#include "widget_ids.h"
 #include "widgets/window_helpers_ui.h"
 
+#include <tervocomm.h>
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -24,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -271,6 +277,79 @@ TEST_F(MainWindowTest, JobWithUnusableSettingsLeadsToConnectionSettings) {
     menuCommand(&window, 501)->trigger();
     EXPECT_EQ(modals.seen(), std::vector<QString>{QStringLiteral("410")});
     EXPECT_EQ(GetJobState().resultCode, 0);
+}
+
+// Answers one command straight from the printer at `address`.
+std::string askPrinter(const std::string& address, const char* command, const char* arguments) {
+    TervoLink* link = tervo_open_ethernet(address.c_str());
+    if (link == nullptr)
+        return "no link";
+    char answer[TERVO_MAX_RESPONSE + 1] = {};
+    const int rc = tervo_send_command(link, command, arguments);
+    if (rc == 0)
+        tervo_read_response(link, answer, sizeof answer);
+    tervo_close(link);
+    return rc == 0 ? std::string(answer) : "error " + std::to_string(rc);
+}
+
+// The connection now leads to another printer: what the first one answered
+// is not shown for the second; what the technician typed stays.
+TEST_F(MainWindowTest, AnotherPrinterInTheConnectionSettingsClearsWhatTheLastOneAnswered) {
+    test::SimProcess first;
+    first.start();
+    test::SimProcess second;
+    second.start();
+    ASSERT_EQ(askPrinter(first.tcpAddress(), "sU", "88811111111111111"), "");
+    ASSERT_TRUE(settings::setConnectionType(2));
+    ASSERT_TRUE(settings::setNetworkAddress(first.tcpAddress().c_str()));
+    MainWindow window(false);
+    ASSERT_FALSE(window.initialise());
+    QWidget* fiscal = window.findChild<QWidget*>(QStringLiteral("300"));
+    ASSERT_NE(fiscal, nullptr);
+    test::child<QAbstractButton>(fiscal, 1114)->click(); // "Čítanie z Tervo" of the DKP
+    auto* dkp = test::child<QLineEdit>(fiscal, 1110);
+    ASSERT_EQ(dkp->text(), QStringLiteral("88811111111111111"));
+    test::child<QLineEdit>(fiscal, 1113)->setText(QStringLiteral("SK2020999999"));
+
+    ModalDriver modals;
+    modals.then([](QWidget* dialog) { test::clickChild(dialog, connection_settings::kSaveButton); });
+    menuCommand(&window, 505)->trigger(); // nothing changed: nothing forgotten
+    EXPECT_EQ(dkp->text(), QStringLiteral("88811111111111111"));
+
+    modals.then([&second](QWidget* dialog) {
+        test::child<QLineEdit>(dialog, connection_settings::kAddress)
+            ->setText(QString::fromStdString(second.tcpAddress()));
+        test::clickChild(dialog, connection_settings::kSaveButton);
+    });
+    menuCommand(&window, 505)->trigger();
+    EXPECT_TRUE(modals.done());
+    EXPECT_EQ(dkp->text(), QString()) << "the first printer's DKP";
+    EXPECT_EQ(test::child<QLineEdit>(fiscal, 1113)->text(), QStringLiteral("SK2020999999"));
+}
+
+// At 800x500 and on a large screen every tab page uses its height: its
+// groups reach down to the bottom instead of leaving the lower half empty.
+TEST_F(MainWindowTest, EveryTabPageUsesItsHeight) {
+    storeUsableSettings();
+    MainWindow window(false);
+    ASSERT_FALSE(window.initialise());
+    window.show();
+    for (const QSize size : {QSize(800, 500), QSize(1280, 1000)}) {
+        window.resize(size);
+        QTabWidget* tabs = window.tabControl();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QWidget* page = tabs->widget(i);
+            QApplication::processEvents();
+            int lowest = 0;
+            for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    lowest = std::max(lowest, child->geometry().bottom());
+            EXPECT_GE(lowest, page->height() * 85 / 100)
+                << "page " << page->objectName().toStdString() << " at " << size.width() << "x"
+                << size.height() << ": content ends at " << lowest << " of " << page->height();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, DialogCommandsOpenTheirDialogs) {

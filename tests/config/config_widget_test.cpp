@@ -15,6 +15,7 @@
 #include "config/tvc_file_ui.h"
 #include "cp1250.h"
 #include "fake_printer.h"
+#include "jobs/messages.h"
 #include "modal_steps.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
@@ -194,7 +195,32 @@ TEST_F(SimPageTest, ConsentToTheSummaryFiscalizesAFreshPrinter) {
     EXPECT_TRUE(shown.contains(QString::fromUtf8("1. riadok hlavičky : Potraviny Tatra")));
     EXPECT_EQ(sim->executedCount("sFM"), 1);
     EXPECT_EQ(direct({{"gP", "2"}}), "2\t2");
-    EXPECT_EQ(titles(), std::vector<std::string>{"Upozornenie 3316"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Otazka 3317", "Upozornenie 3316"}));
+}
+
+// After "Súhlasím" the page asks once more, saying that fiscalization cannot
+// be undone, with "Nie" as the default; "Nie" fiscalizes nothing.
+TEST_F(SimPageTest, NoToTheLastQuestionFiscalizesNothing) {
+    startSim();
+    ASSERT_EQ(direct({{"sU", "88812345678901234"}}), "");
+    FiscalSettingsPage page;
+    auto agree = answerSummary(summary_ids::kAgree);
+    std::vector<std::pair<std::string, unsigned>> asked;
+    const MessagePresenter previous =
+        setMessagePresenter([&asked](WindowHandle, const std::string& title,
+                                     const std::string& text, unsigned style) {
+            asked.emplace_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text), style);
+            return int{kIdNo};
+        });
+    click(&page, page_ids::kFiscalize);
+    setMessagePresenter(previous);
+    EXPECT_EQ(agree->seen(), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first.rfind("Otazka 3317: Fiškalizácia sa nedá vrátiť späť", 0), 0u)
+        << asked[0].first;
+    EXPECT_EQ(asked[0].second, unsigned{kMbYesNo | kMbIconQuestion | kMbDefaultButton2});
+    EXPECT_EQ(sim->executedCount("sFM"), 0);
+    EXPECT_EQ(direct({{"gP", "2"}}), "2\t1");
 }
 
 TEST_F(SimPageTest, RefusingTheSummaryFiscalizesNothing) {

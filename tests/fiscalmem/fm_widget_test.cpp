@@ -227,7 +227,12 @@ TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
     EXPECT_EQ(saved.begin()->rfind("FmDownload_", 0), 0u);
     EXPECT_EQ(test::namesIn(folder.path() / *saved.begin()).size(), 10u);
     EXPECT_TRUE(fmBuffer().empty()); // released with the viewer
-    EXPECT_TRUE(harness->messages().empty());
+    // The technician learns which stamped folder was made.
+    const auto messages = harness->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, cpText("Upozornenie 3046"));
+    EXPECT_EQ(messages[0].text, cpText("Tabuľky fiskálnej pamäte boli uložené do adresára:\n") +
+                                    (folder.path() / *saved.begin()).string());
 }
 
 // The program's folder chooser itself: a new folder typed in and Enter.

@@ -14,6 +14,7 @@
 #include "journal/journal_verify_dialog.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
+#include "jobs/messages.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QAbstractButton>
@@ -224,6 +225,57 @@ TEST_F(JournalPageTest, BrowserListsShowsAndPrintsADocument) {
     // The copy is printed, so the paper ends with the document's last line.
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(sim.paperText().find(toCp(shown.back().mid(2))), std::string::npos);
+}
+
+// After the text journal is erased, its documents are gone: the list does
+// not offer them any more, and "Zobraziť" asks for a new list instead of
+// asking the printer for lines it no longer has.
+TEST(JournalView, SaysWhenADocumentIsCutToItsFirstLines) {
+    const std::vector<std::string> lines(5000, "riadok");
+    JournalViewDialog cut(nullptr, lines, {1, 6000});
+    EXPECT_EQ(child<QLabel>(&cut, journal_view::kCutNote)->text(),
+              QString::fromUtf8("Doklad má 6000 riadkov; zobrazených je prvých 5000, ostatné sú "
+                                "odrezané."));
+    JournalViewDialog whole(nullptr, lines, {1, 5000});
+    EXPECT_EQ(whole.findChild<QLabel*>(QString::number(journal_view::kCutNote)), nullptr);
+}
+
+TEST_F(JournalPageTest, ErasedJournalLeavesNoDocumentsToShow) {
+    auto* list = child<QComboBox>(&page, ids::kDocumentList);
+    click(&page, ids::kDocumentLoad);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    ASSERT_GT(list->count(), 1);
+    click(&page, ids::kTextJournal);
+    click(&page, ids::kToCard);
+    click(&page, ids::kJournalSave);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    click(&page, ids::kJournalErase);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+
+    EXPECT_EQ(list->count(), 1);
+    list->setCurrentIndex(list->count() - 1);
+    click(&page, ids::kDocumentShow);
+    EXPECT_EQ(sim.executedCount("gJL"), 0);
+    EXPECT_EQ(lastMessage(), "Najprv načítajte zoznam dokladov a vyberte z neho doklad.");
+}
+
+// " Log " -> "Vymazať" sits next to "Uložiť do PC": it asks first, with "Nie"
+// as the default, and "Nie" erases nothing.
+TEST_F(JournalPageTest, LogEraseAsksFirstAndNoErasesNothing) {
+    std::vector<std::pair<std::string, unsigned>> asked;
+    const MessagePresenter previous =
+        setMessagePresenter([&asked](WindowHandle, const std::string& title,
+                                     const std::string& text, unsigned style) {
+            asked.emplace_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text), style);
+            return int{kIdNo};
+        });
+    click(&page, ids::kLogErase);
+    setMessagePresenter(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first.rfind("Otazka 3807: Log sa z Tervo vymaže", 0), 0u)
+        << asked[0].first;
+    EXPECT_EQ(asked[0].second, unsigned{kMbYesNo | kMbIconQuestion | kMbDefaultButton2});
+    EXPECT_EQ(sim.executedCount("rIR"), 0);
 }
 
 TEST_F(JournalPageTest, LogEraseTellsToRestartOnlyAfterItWorked) {
