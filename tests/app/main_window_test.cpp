@@ -466,8 +466,9 @@ TEST(FixedPitchFont, DrawsEveryGlyphEquallyWideAtEverySize) {
         const QFont font = fixedPitchFont(pixels, weight);
         EXPECT_TRUE(drawsFixedPitch(font))
             << pixels << " px: " << QFontInfo(font).family().toStdString();
-        if (pixels > 0)
+        if (pixels > 0) {
             EXPECT_EQ(font.pixelSize(), pixels);
+        }
         EXPECT_EQ(font.weight(), weight);
     }
 }

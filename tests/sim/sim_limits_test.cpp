@@ -181,15 +181,17 @@ TEST_P(SimCommandsOutsideASession, AreRefusedUnrunAndTheSessionGoesOn) {
     const OutsideASession& c = GetParam();
     FrameClient client;
     ASSERT_TRUE(client.connectTcp(sim.port()));
-    if (c.hello)
+    if (c.hello) {
         ASSERT_TRUE(client.hello());
+    }
     const auto refused = client.command("sP", "6\t0", c.seq);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, c.code);
     EXPECT_EQ(refused->text, "");
 
-    if (!c.hello)
+    if (!c.hello) {
         ASSERT_TRUE(client.hello());
+    }
     // The refused command left nothing: VatIncluded is still 1, and the same
     // seq in the session runs rather than being answered from memory.
     EXPECT_EQ(client.command("gP", "6", 1)->text, "6\t1");
@@ -205,7 +207,7 @@ const OutsideASession kOutsideASession[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimCommandsOutsideASession, testing::ValuesIn(kOutsideASession),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace parvel::test

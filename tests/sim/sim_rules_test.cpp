@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"sU", "88812345678900002"},
              7,
              "0x00000007"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace parvel::test
