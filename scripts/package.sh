@@ -47,15 +47,15 @@ if [ -z "$from" ]; then
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DPARVEL_WITH_TESTS=OFF -DPARVEL_WITH_BENCH=OFF >/dev/null
   fi
-  cmake --build "$from" -j2
 fi
 [ -f "$from/CPackConfig.cmake" ] || { echo "package.sh: $from is not a configured build folder" >&2; exit 1; }
+cmake --build "$from" -j2 --target parvel_installables >/dev/null
 from="$(cd "$from" && pwd)"
 out="${out:-$from}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
-# cpack builds what is out of date, installs into a staging folder and packs.
+# cpack installs into a staging folder, strips, finds the dependencies and packs.
 log="$out/cpack.log"
 if ! (cd "$out" && cpack --config "$from/CPackConfig.cmake" -G DEB -B "$out") >"$log" 2>&1; then
   cat "$log" >&2

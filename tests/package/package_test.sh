@@ -132,7 +132,7 @@ unset LD_LIBRARY_PATH
 step "lintian"
 started=$SECONDS
 lintian_status=0
-lintian --fail-on error --no-tag-display-limit "$main_deb" "$dev_deb" >"$tmp/lintian.txt" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$main_deb" "$dev_deb" >"$tmp/lintian.txt" 2>&1 ||
   lintian_status=$?
 cat "$tmp/lintian.txt"
 echo "lintian: $((SECONDS - started)) s"
@@ -151,7 +151,7 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [ -z "$warnings" ] || fail "${page##*/}: $warnings"
 done
 # Every option of a program's own usage text is in its page.
-options_in() { grep -o -- '--[a-z][a-z-]*' "$1" | sort -u; }
+options_in() { grep -o -- '--[a-z][a-z0-9-]*' "$1" | sort -u; }
 check_options() { # PAGE USAGE_FILE
   local rendered option
   rendered="$(MANWIDTH=200 man -l "$root/usr/share/man/man1/$1.gz" 2>/dev/null)"
@@ -182,9 +182,9 @@ expect_completion() { # EXPECTED WORDS...
   got="$(complete_words "$@")"
   [ "$got" = "$expected" ] || fail "completion of '$*': '$got', not '$expected'"
 }
-expect_completion "clock config events fm info journal log logo report " ""
+expect_completion "clock config events fm info journal log logo report test " ""
 expect_completion "download " --json journal d
-expect_completion "archive/ " journal verify a
+expect_completion "archive " journal verify ""
 expect_completion "archive fleet.txt logo.bmp notes.txt " --printers ""
 expect_completion "text " --printers fleet.txt journal download t
 expect_completion "archive " --printers fleet.txt journal download text ""
