@@ -49,11 +49,17 @@ if [ -z "$from" ]; then
   fi
 fi
 [ -f "$from/CPackConfig.cmake" ] || { echo "package.sh: $from is not a configured build folder" >&2; exit 1; }
-cmake --build "$from" -j2 --target parvel_installables >/dev/null
 from="$(cd "$from" && pwd)"
 out="${out:-$from}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
+
+# What the packages hold, built where it is out of date (not the tests).
+if ! cmake --build "$from" -j2 --target parvel_installables >"$out/build.log" 2>&1; then
+  cat "$out/build.log" >&2
+  echo "package.sh: the build failed" >&2
+  exit 1
+fi
 
 # cpack installs into a staging folder, strips, finds the dependencies and packs.
 log="$out/cpack.log"
