@@ -13,16 +13,16 @@ PARVEL_PACKAGES=(
   locales
 )
 
+# A locale with a decimal comma, under which the tests check that numbers go
+# to the printer, into files and onto paper without the locale.
+PARVEL_TEST_LOCALE=sk_SK.UTF-8
+
 # What scripts/package.sh and the package test (label `package`) need besides:
 # CPack's dependency scan, the manual pages, and the checks of the result.
 PARVEL_PACKAGE_TOOLS=(
   dpkg-dev fakeroot file man-db scdoc
   lintian desktop-file-utils appstream bash-completion
 )
-
-# A locale with a decimal comma, under which the tests check that numbers go
-# to the printer, into files and onto paper without the locale.
-PARVEL_TEST_LOCALE=sk_SK.UTF-8
 
 parvel_install_deps() {
   _parvel_install "${PARVEL_PACKAGES[@]}" "${PARVEL_PACKAGE_TOOLS[@]}"

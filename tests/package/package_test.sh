@@ -161,7 +161,6 @@ check_options() { # PAGE USAGE_FILE
 }
 check_options parvel-send.1 "$tmp/send-help.txt"
 check_options tervo-sim.1 "$tmp/sim-usage.txt"
-[ "$has_cli" = 1 ] && check_options parvel-cli.1 "$tmp/cli-help.txt"
 
 step "completion of parvel-cli"
 completion="$root/usr/share/bash-completion/completions/parvel-cli"
@@ -190,10 +189,34 @@ expect_completion "text " --printers fleet.txt journal download t
 expect_completion "archive " --printers fleet.txt journal download text ""
 expect_completion "archive logo.bmp " --usb 5 logo write 1 ""
 expect_completion "--yes " report z --y
+
+# parvel-cli's page and completion know every command, word and option that
+# its help lists (the help of each command and of each of its commands).
+subcommands_in() { awk '/^Subcommands:/ { on = 1; next } /^$/ { on = 0 } on && /^  [a-z]/ { print $1 }' "$1"; }
 if [ "$has_cli" = 1 ]; then
-  for option in $(options_in "$tmp/cli-help.txt"); do
-    grep -q -- "$option\b" "$completion" || fail "the completion lacks $option"
+  cli_page="$(MANWIDTH=200 man -l "$root/usr/share/man/man1/parvel-cli.1.gz" 2>/dev/null)"
+  check_cli_help() { # HELP_FILE
+    local word
+    for word in $(options_in "$1"); do
+      grep -q -- "$word\b" "$completion" || fail "the completion lacks $word"
+      grep -q -- "$word\b" <<<"$cli_page" || fail "parvel-cli.1 does not describe $word"
+    done
+    for word in $(subcommands_in "$1"); do
+      grep -qw -- "$word" "$completion" || fail "the completion lacks the command word $word"
+      grep -qw -- "$word" <<<"$cli_page" || fail "parvel-cli.1 does not describe the command word $word"
+    done
+  }
+  export LD_LIBRARY_PATH="$lib"
+  check_cli_help "$tmp/cli-help.txt"
+  for command in $(subcommands_in "$tmp/cli-help.txt"); do
+    "$root/usr/bin/parvel-cli" "$command" --help >"$tmp/cli-help-$command.txt" 2>&1 || true
+    check_cli_help "$tmp/cli-help-$command.txt"
+    for sub in $(subcommands_in "$tmp/cli-help-$command.txt"); do
+      "$root/usr/bin/parvel-cli" "$command" "$sub" --help >"$tmp/cli-help-$command-$sub.txt" 2>&1 || true
+      check_cli_help "$tmp/cli-help-$command-$sub.txt"
+    done
   done
+  unset LD_LIBRARY_PATH
 fi
 
 if [ "$failures" -gt 0 ]; then
