@@ -145,6 +145,17 @@ desktop-file-validate "$root/usr/share/applications/sk.orvek.parvel.desktop" || 
 appstreamcli validate --no-net "$root/usr/share/metainfo/sk.orvek.parvel.metainfo.xml" ||
   fail "appstreamcli validate"
 
+step "user unit of tervo-sim"
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$tmp/unit"
+  sed "s|/usr/bin/tervo-sim|$root/usr/bin/tervo-sim|" "$root/usr/lib/systemd/user/tervo-sim.service" \
+    >"$tmp/unit/tervo-sim.service"
+  MANPATH="$root/usr/share/man" systemd-analyze verify "$tmp/unit/tervo-sim.service" ||
+    fail "systemd-analyze verify tervo-sim.service"
+else
+  echo "systemd-analyze is not here: the unit is not verified"
+fi
+
 step "manual pages"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
