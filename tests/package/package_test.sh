@@ -117,6 +117,30 @@ else
     fail "parvel-send to tervo-sim: $answer"
   [[ "$answer" == *"Rsp: 0"* && "$answer" == *TV2000147* ]] ||
     fail "the serial number from tervo-sim: $answer"
+  # A program of someone else's, built with parvel-dev through pkg-config.
+  cat >"$tmp/client.c" <<'EOF'
+#include <stdio.h>
+#include <tervocomm.h>
+int main(int argc, char** argv) {
+    char answer[TERVO_MAX_RESPONSE + 1];
+    TervoLink* link = tervo_open_ethernet(argc > 1 ? argv[1] : "");
+    if (!link) return 2;
+    int rc = tervo_send_command(link, "gP", "11");
+    if (rc == TERVO_OK) rc = tervo_read_response(link, answer, sizeof answer) < 0;
+    tervo_close(link);
+    if (rc != TERVO_OK) return 1;
+    puts(answer);
+    return 0;
+}
+EOF
+  flags="$(PKG_CONFIG_PATH="$lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$root" pkg-config --cflags --libs tervocomm)"
+  # shellcheck disable=SC2086 # the flags are words
+  if cc -std=c99 -Wall -Werror "$tmp/client.c" $flags -o "$tmp/client" 2>"$tmp/client.txt"; then
+    answer="$("$tmp/client" "$address")" || fail "the client of parvel-dev: status $?"
+    [[ "$answer" == *TV2000147* ]] || fail "the client of parvel-dev read: $answer"
+  else
+    fail "a program does not build against parvel-dev: $(cat "$tmp/client.txt")"
+  fi
   if [ "$has_cli" = 1 ]; then
     "$root/usr/bin/parvel-cli" --ethernet "$address" info >"$tmp/cli-info.txt" 2>&1 ||
       fail "parvel-cli info: $(cat "$tmp/cli-info.txt")"
