@@ -5,7 +5,7 @@
 
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
 

@@ -5,7 +5,7 @@
 
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_table_file.h"
-#include "fiscalmem/replacing_file.h"
+#include "jobs/replacing_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,10 +17,10 @@
 //   taskset -c 0 build/bench_job_roundtrip
 
 #include "fake_printer.h"
-#include "link/batch.h"
-#include "link/comm_api.h"
-#include "link/job_engine.h"
-#include "link/job_table.h"
+#include "jobs/batch.h"
+#include "jobs/comm_api.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_table.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
 

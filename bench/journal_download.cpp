@@ -11,8 +11,8 @@
 // first lines ("pJC"), which go into the journal like any printout.
 
 #include "fiscalmem/fm_jobs.h"
+#include "jobs/job_engine.h"
 #include "journal/journal_jobs.h"
-#include "link/job_engine.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
 

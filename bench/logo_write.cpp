@@ -7,7 +7,7 @@
 //    and 512 rows, one command each, then "sAB". The counter "row_us" is the
 //    time per command of the job.
 
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 #include "service/logo_rows.h"
 #include "sim_process.h"
 #include "store/settings_store.h"

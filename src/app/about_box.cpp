@@ -1,7 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/contact_data.h"
-#include "app/window_helpers_ui.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -1,16 +1,15 @@
 // The program's job table: every job code with its worker. It lives here, at
 // the composition root, so that the job engine knows rows and no subsystem.
 
-#include "link/job_table.h"
+#include "jobs/job_table.h"
 
 #include "config/config_jobs.h"
+#include "config/info_printouts.h"
 #include "device/device_jobs.h"
 #include "fiscalmem/fm_jobs.h"
-#include "fiscalmem/info_printouts.h"
 #include "journal/journal_jobs.h"
 #include "service/logo_jobs.h"
 #include "service/service_jobs.h"
-
 
 namespace parvel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "app/main_window.h"
 #include "app/slovak_locale_ui.h"
-#include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
+#include "widgets/messages_ui.h"
 
 #include <QApplication>
 

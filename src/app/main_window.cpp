@@ -3,15 +3,15 @@
 #include "app/about_box.h"
 #include "app/news_box.h"
 #include "app/tab_pages_ui.h"
-#include "app/window_helpers_ui.h"
 #include "config/settings_wizard_dialog.h"
 #include "cp1250.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "store/connection_settings_dialog.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
 #include "store/settings_store.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>

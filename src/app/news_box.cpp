@@ -1,9 +1,9 @@
 #include "app/news_box.h"
 
 #include "app/news_file.h"
-#include "app/window_helpers_ui.h"
 #include "cp1250.h"
-#include "link/messages.h"
+#include "jobs/messages.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QFont>
 #include <QListWidget>

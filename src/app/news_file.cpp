@@ -1,6 +1,6 @@
 #include "app/news_file.h"
 
-#include "link/regular_file.h"
+#include "jobs/regular_file.h"
 
 namespace parvel {
 

@@ -1,12 +1,10 @@
 #include "app/tab_pages_ui.h"
 
-#include "config/fiscal_settings_page.h"
+#include "app/page_links_ui.h"
 #include "device/closings_page.h"
 #include "device/general_page.h"
 #include "device/status_page.h"
-#include "journal/records_page.h"
 #include "service/console_page.h"
-#include "service/logo_page.h"
 
 #include <QWidget>
 
@@ -19,11 +17,11 @@ namespace {
 // placeholder by the page's create function and set hasTab.
 const std::array<TabPageRow, 7> kPages{{
     {301, "Všeobecné nastavenia", 0, true, &createGeneralPage},
-    {300, "Fiskálne nastavenia", 4, true, &createFiscalSettingsPage},
+    {300, "Fiskálne nastavenia", 4, true, &createLinkedFiscalSettingsPage},
     {305, "Vlastnosti", 1, true, &createStatusPage},
-    {304, "Logá", 5, true, &createLogoPage},
+    {304, "Logá", 5, true, &createLinkedLogoPage},
     {302, "Uzávierky", 2, true, &createClosingsPage},
-    {303, "Záznamy a žurnály", 3, true, &createRecordsPage},
+    {303, "Záznamy a žurnály", 3, true, &createLinkedRecordsPage},
     {306, "Konzola", 6, true, &createConsolePage},
 }};
 

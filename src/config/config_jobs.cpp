@@ -6,10 +6,10 @@
 #include "config/config_layouts.h"
 #include "config/configuration_set.h"
 #include "cp1250.h"
-#include "device/local_clock.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
+#include "jobs/local_clock.h"
 
 #include <algorithm>
 #include <cstddef>

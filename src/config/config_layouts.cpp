@@ -1,6 +1,6 @@
 #include "config/config_layouts.h"
 
-#include "link/batch.h"
+#include "jobs/batch.h"
 
 #include <algorithm>
 #include <charconv>

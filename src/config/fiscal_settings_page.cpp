@@ -2,14 +2,13 @@
 
 #include "config/config_layouts.h"
 #include "config/configuration_set.h"
+#include "config/fiscal_summary_dialog.h"
 #include "config/vat_editor_dialog.h"
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
-#include "service/service_events_ui.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,7 +86,7 @@ FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
     connectButton(kVatSummaryOff, [this] { switchVatSummary(false); });
     connectButton(kShowSummary, [this] { showSummary(); });
     connectButton(kFiscalize, [this] { fiscalize(); });
-    connectButton(kServiceEvents, [this] { showServiceEvents(this); });
+    connectButton(kServiceEvents, [this] { emit serviceEventsRequested(); });
 }
 
 QWidget* FiscalSettingsPage::buildIdentifier(const char* title, int editId, int readId, int writeId,
@@ -169,10 +168,6 @@ void FiscalSettingsPage::fiscalize() {
     if (runJob(this, kFiscalizeJob))
         ShowMessage(this, cpText("Upozornenie"), cpText("Fiškalizácia prebehla úspešne."),
                     kMsgFiscalized, kMbIconInformation);
-}
-
-QWidget* createFiscalSettingsPage(QWidget* parent) {
-    return new FiscalSettingsPage(parent);
 }
 
 } // namespace parvel

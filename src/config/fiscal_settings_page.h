@@ -2,7 +2,8 @@
 // The fiscal settings page (tab "Fiškálne nastavenia"): the DKP and the VAT
 // identifier read and written one at a time, VAT summary printing switched on
 // and off, the fiscal summary, and fiscalization after the technician's
-// consent.
+// consent. "Udalosti" opens the service events through the signal
+// serviceEventsRequested, which the composition root connects.
 
 #include <QWidget>
 
@@ -35,6 +36,11 @@ class FiscalSettingsPage : public QWidget {
 public:
     explicit FiscalSettingsPage(QWidget* parent = nullptr);
 
+signals:
+    // "Udalosti" was pressed: the service events ("Servisné udalosti") belong
+    // to the service part and open with this page as their owner.
+    void serviceEventsRequested();
+
 private:
     QWidget* buildIdentifier(const char* title, int editId, int readId, int writeId,
                              QLineEdit*& edit, void (FiscalSettingsPage::*read)(),
@@ -52,7 +58,5 @@ private:
     QLineEdit* dkp_ = nullptr;
     QLineEdit* vatId_ = nullptr;
 };
-
-QWidget* createFiscalSettingsPage(QWidget* parent);
 
 } // namespace parvel

@@ -1,8 +1,8 @@
 #include "config/item_editor_ui.h"
 
 #include "cp1250.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 
 #include <QDialog>
 

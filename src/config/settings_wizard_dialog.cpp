@@ -1,16 +1,16 @@
 #include "config/settings_wizard_dialog.h"
 
-#include "app/window_helpers_ui.h"
 #include "config/config_editing.h"
 #include "config/config_layouts.h"
+#include "config/fiscal_summary_dialog.h"
 #include "config/line_editor_dialog.h"
 #include "config/tvc_file_ui.h"
 #include "config/vat_editor_dialog.h"
 #include "cp1250.h"
-#include "device/device_ui.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
+#include "widgets/page_helpers_ui.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

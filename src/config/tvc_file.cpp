@@ -1,8 +1,8 @@
 #include "config/tvc_file.h"
 
-#include "app/version.h"
 #include "config/config_layouts.h"
 #include "cp1250.h"
+#include "jobs/version.h"
 
 #include <cmath>
 #include <istream>

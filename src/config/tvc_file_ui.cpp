@@ -3,10 +3,10 @@
 #include "config/configuration_set.h"
 #include "config/tvc_file.h"
 #include "cp1250.h"
-#include "link/file_dialogs_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
-#include "link/regular_file.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
+#include "jobs/regular_file.h"
+#include "widgets/file_dialogs_ui.h"
 
 #include <QFile>
 #include <QSaveFile>

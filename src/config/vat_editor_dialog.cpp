@@ -1,14 +1,14 @@
 #include "config/vat_editor_dialog.h"
 
-#include "app/window_helpers_ui.h"
 #include "config/config_editing.h"
 #include "config/config_jobs.h"
 #include "config/config_layouts.h"
 #include "config/item_editor_ui.h"
 #include "cp1250.h"
-#include "device/device_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
+#include "widgets/page_helpers_ui.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QComboBox>
 #include <QEvent>

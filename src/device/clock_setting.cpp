@@ -1,6 +1,6 @@
 #include "device/clock_setting.h"
 
-#include "device/local_clock.h"
+#include "jobs/local_clock.h"
 
 #include <cctype>
 #include <cstdio>

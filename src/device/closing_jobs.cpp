@@ -4,10 +4,10 @@
 #include "device/closing_reports.h"
 #include "device/device_job_data.h"
 #include "device/device_jobs.h"
-#include "link/batch.h"
-#include "link/comm_api.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
+#include "jobs/batch.h"
+#include "jobs/comm_api.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
 
 #include <tervocomm.h>
 

@@ -2,9 +2,9 @@
 
 #include "device/device_job_data.h"
 #include "device/device_jobs.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
 
 #include <cstring>
 #include <iterator>

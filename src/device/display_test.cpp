@@ -1,9 +1,9 @@
 #include "device/display_test.h"
 
 #include "device/device_jobs.h"
-#include "link/batch.h"
-#include "link/command_entry.h"
-#include "link/job_steps.h"
+#include "jobs/batch.h"
+#include "jobs/command_entry.h"
+#include "jobs/job_steps.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,10 +2,10 @@
 
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
-#include "device/local_clock.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/local_clock.h"
+#include "jobs/messages.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

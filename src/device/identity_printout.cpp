@@ -4,8 +4,8 @@
 #include "cp1250.h"
 #include "device/device_job_data.h"
 #include "device/device_jobs.h"
-#include "link/job_engine.h"
-#include "link/printout_sheet.h"
+#include "jobs/job_engine.h"
+#include "jobs/printout_sheet.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,18 +1,18 @@
 #include "device/status_page.h"
 
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
 #include "device/status_meanings.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 
 namespace parvel {
 

@@ -1,9 +1,9 @@
 #include "fiscalmem/fm_jobs.h"
 
 #include "cp1250.h"
-#include "link/batch.h"
-#include "link/job_steps.h"
-#include "link/job_engine.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
 
 #include <cstdio>
 #include <cstring>

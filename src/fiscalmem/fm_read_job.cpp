@@ -6,10 +6,10 @@
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
-#include "link/window_controls.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
+#include "jobs/window_controls.h"
 
 #include <cstdio>
 #include <cstring>

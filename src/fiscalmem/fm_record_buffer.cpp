@@ -1,7 +1,7 @@
 #include "fiscalmem/fm_record_buffer.h"
 
 #include "fiscalmem/fm_catalogue.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,10 +5,10 @@
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_table_file.h"
-#include "fiscalmem/replacing_file.h"
-#include "fiscalmem/stamped_folder.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
+#include "jobs/replacing_file.h"
+#include "jobs/stamped_folder.h"
 
 #include <string>
 

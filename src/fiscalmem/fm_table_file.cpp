@@ -1,7 +1,7 @@
 #include "fiscalmem/fm_table_file.h"
 
 #include "fiscalmem/fm_record_buffer.h"
-#include "fiscalmem/replacing_file.h"
+#include "jobs/replacing_file.h"
 
 #include <charconv>
 #include <string>

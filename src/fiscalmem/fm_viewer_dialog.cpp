@@ -1,15 +1,15 @@
 #include "fiscalmem/fm_viewer_dialog.h"
 
 #include "cp1250.h"
-#include "device/device_ui.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_table_model_ui.h"
 #include "fiscalmem/fm_viewer_layout.h"
-#include "fiscalmem/folder_choice_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
+#include "widgets/folder_choice_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QComboBox>
 #include <QHeaderView>

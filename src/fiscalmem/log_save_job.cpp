@@ -7,10 +7,10 @@
 #include "fiscalmem/fm_answers.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/log_records.h"
-#include "fiscalmem/replacing_file.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
+#include "jobs/replacing_file.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 // become a folder name, lines that must fit the response buffer, and the
 // texts of the journal's document list.
 
-#include "link/command_entry.h"
+#include "jobs/command_entry.h"
 
 #include <cstdint>
 #include <optional>

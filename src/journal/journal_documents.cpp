@@ -2,11 +2,11 @@
 // (51) and the lines of one of them (58).
 
 #include "cp1250.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_jobs.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
 
 #include <algorithm>
 #include <cstdint>

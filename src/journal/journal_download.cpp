@@ -9,15 +9,15 @@
 // make a plain folder name. Anything else ends the download with 3049.
 
 #include "cp1250.h"
-#include "fiscalmem/stamped_folder.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
+#include "jobs/sha1.h"
+#include "jobs/stamped_folder.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_files.h"
 #include "journal/journal_jobs.h"
 #include "journal/version_compare.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
-#include "store/sha1.h"
 
 #include <charconv>
 #include <cstdio>

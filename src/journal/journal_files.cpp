@@ -1,6 +1,6 @@
 #include "journal/journal_files.h"
 
-#include "link/regular_file.h"
+#include "jobs/regular_file.h"
 
 #include <atomic>
 #include <cerrno>

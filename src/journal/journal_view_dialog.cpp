@@ -1,7 +1,7 @@
 #include "journal/journal_view_dialog.h"
 
-#include "device/device_ui.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QFont>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 // (40 to 43), the printer's log erased (45), a copy of journal lines printed
 // (52).
 
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
 #include "journal/journal_jobs.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
 
 #include <cstdio>
 #include <iterator>

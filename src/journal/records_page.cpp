@@ -2,18 +2,16 @@
 
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
-#include "fiscalmem/fm_table_model_ui.h"
-#include "fiscalmem/fm_viewer_dialog.h"
-#include "fiscalmem/folder_choice_ui.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_jobs.h"
 #include "journal/journal_view_dialog.h"
-#include "link/file_dialogs_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "widgets/file_dialogs_ui.h"
+#include "widgets/folder_choice_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -104,7 +102,7 @@ QGroupBox* RecordsPage::buildFiscalMemory() {
     fmTable_ = withId(new QComboBox(group), kFmTable);
     fmTable_->addItem(QString::fromUtf8("--- Všetky tabuľky ---"));
     for (int i = 0; i < fmTableCount(); ++i)
-        fmTable_->addItem(fromCp1250(fmTableTitle(i)));
+        fmTable_->addItem(fromCp(fmTableTitle(i)));
     fmTable_->setCurrentIndex(0);
     fmTable_->view()->setMinimumWidth(kFmTableDropWidth);
     auto* view = button(group, "Zobraziť", kFmView);
@@ -213,7 +211,7 @@ void RecordsPage::eraseLog() {
 }
 
 void RecordsPage::viewFiscalMemory() {
-    openFmViewer(this, fmTable_->currentIndex());
+    emit fiscalMemoryViewRequested(fmTable_->currentIndex());
 }
 
 bool RecordsPage::textJournal() const {
@@ -330,10 +328,6 @@ void RecordsPage::printDocument() {
     state.jobCode = kDocumentPrintJob;
     jobDataAs<DocumentLinesJobData>(state) = range;
     RunJob(this);
-}
-
-QWidget* createRecordsPage(QWidget* parent) {
-    return new RecordsPage(parent);
 }
 
 } // namespace parvel

@@ -3,7 +3,9 @@
 // saved to a file or erased, the fiscal-memory viewer, and the electronic
 // journals. Framed groups: " Log ", " Obsah FM ", " Žurnály - operácie ",
 // " Žurnály - informácie " and " Doklady v žurnáli ", the browser of the text
-// journal's documents.
+// journal's documents. The viewer belongs to the fiscal-memory part: the page
+// asks for it through the signal fiscalMemoryViewRequested, which the
+// composition root connects.
 
 #include <QWidget>
 
@@ -54,6 +56,11 @@ class RecordsPage : public QWidget {
 public:
     explicit RecordsPage(QWidget* parent = nullptr);
 
+signals:
+    // "Zobraziť" of the fiscal memory was pressed with `table` chosen (0 for
+    // all tables): the fiscal-memory viewer opens with this page as its owner.
+    void fiscalMemoryViewRequested(int table);
+
 private:
     QGroupBox* buildLog();
     QGroupBox* buildFiscalMemory();
@@ -78,7 +85,5 @@ private:
     QLineEdit* space_[4] = {};
     QComboBox* documents_ = nullptr;
 };
-
-QWidget* createRecordsPage(QWidget* parent);
 
 } // namespace parvel

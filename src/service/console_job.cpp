@@ -2,10 +2,10 @@
 // console's own CONNECT and DISCONNECT lines keep open.
 
 #include "cp1250.h"
-#include "link/batch.h"
-#include "link/comm_api.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
+#include "jobs/batch.h"
+#include "jobs/comm_api.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
 #include "service/console_syntax.h"
 #include "service/service_job_data.h"
 #include "service/service_jobs.h"

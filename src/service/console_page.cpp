@@ -1,9 +1,9 @@
 #include "service/console_page.h"
 
 #include "cp1250.h"
-#include "device/device_ui.h"
 #include "service/console_syntax.h"
 #include "service/console_templates.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "service/console_session.h"
 
 #include "cp1250.h"
-#include "link/batch.h"
+#include "jobs/batch.h"
 #include "service/console_syntax.h"
 #include "service/console_templates.h"
 #include "service/service_job_data.h"

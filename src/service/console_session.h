@@ -4,7 +4,7 @@
 // to the help text), and the answer comes back as "Rsp:", "Text:" and
 // "Data:" lines. The console page only shows and forwards.
 
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 #include "service/console_history.h"
 #include "service/console_transcript.h"
 

@@ -1,6 +1,6 @@
 #include "service/logo_bitmap_ui.h"
 
-#include "link/regular_file.h"
+#include "jobs/regular_file.h"
 #include "service/bmp_header.h"
 
 #include <QBuffer>

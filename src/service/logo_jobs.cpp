@@ -4,9 +4,9 @@
 #include "service/logo_jobs.h"
 
 #include "cp1250.h"
-#include "link/batch.h"
-#include "link/ui_call.h"
+#include "jobs/batch.h"
 #include "service/logo_rows.h"
+#include "widgets/ui_call.h"
 
 #include <atomic>
 #include <cstdio>

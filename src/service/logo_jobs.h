@@ -1,7 +1,7 @@
 #pragma once
 // The workers of the graphic logo jobs, as the job table starts them.
 
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 
 namespace parvel {
 

@@ -1,16 +1,15 @@
 #include "service/logo_page.h"
 
 #include "config/config_layouts.h"
-#include "config/line_editor_dialog.h"
 #include "cp1250.h"
 #include "device/device_job_data.h"
-#include "device/device_ui.h"
-#include "link/file_dialogs_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "service/logo_bitmap_ui.h"
 #include "service/logo_jobs.h"
 #include "service/logo_rows.h"
+#include "widgets/file_dialogs_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -115,10 +114,8 @@ QWidget* LogoPage::buildTextLogos() {
         withId(new QPushButton(QString::fromUtf8("Horné textové logo"), group), kHeaderLines);
     auto* trailer =
         withId(new QPushButton(QString::fromUtf8("Dolné textové logo"), group), kTrailerLines);
-    connect(header, &QPushButton::clicked, this,
-            [this] { openLineEditor(this, TextLogo::Header, false); });
-    connect(trailer, &QPushButton::clicked, this,
-            [this] { openLineEditor(this, TextLogo::Trailer, false); });
+    connect(header, &QPushButton::clicked, this, [this] { emit textLogoRequested(true); });
+    connect(trailer, &QPushButton::clicked, this, [this] { emit textLogoRequested(false); });
     layout->addWidget(header);
     layout->addWidget(trailer);
     return group;
@@ -205,10 +202,6 @@ void LogoPage::programLogos() {
 
 void LogoPage::testPrint() {
     runJob(this, kTestPrintJob);
-}
-
-QWidget* createLogoPage(QWidget* parent) {
-    return new LogoPage(parent);
 }
 
 } // namespace parvel

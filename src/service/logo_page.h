@@ -1,7 +1,9 @@
 #pragma once
 // The logo page (tab "Logá"): the printer's logo memory, a bitmap file written
 // into one of the eight logo slots, the written logos programmed, a test
-// document with a slot's logo, and the header and trailer text logos.
+// document with a slot's logo, and the header and trailer text logos. The
+// text logos are edited by the configuration's line editor: the page asks for
+// it through the signal textLogoRequested, which the composition root connects.
 
 #include <QWidget>
 
@@ -38,6 +40,11 @@ public:
     // The slot list's selection (-1 for none), for job 59.
     int selectedSlot() const;
 
+signals:
+    // "Horné textové logo" (header true) or "Dolné textové logo" (false) was
+    // pressed: the line editor opens online with this page as its owner.
+    void textLogoRequested(bool header);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -56,7 +63,5 @@ private:
     std::array<QLineEdit*, 3> figures_{};
     QComboBox* slots_ = nullptr;
 };
-
-QWidget* createLogoPage(QWidget* parent);
 
 } // namespace parvel

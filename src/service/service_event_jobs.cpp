@@ -1,10 +1,10 @@
 // Jobs 10, 11 and 12 read, confirm and reset a service event, each ending
 // with a fresh "gIR"; jobs 55 to 57 print the event last shown.
 
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/job_steps.h"
-#include "link/printout_sheet.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/job_steps.h"
+#include "jobs/printout_sheet.h"
 #include "service/service_events.h"
 #include "service/service_jobs.h"
 

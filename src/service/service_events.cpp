@@ -1,7 +1,7 @@
 #include "service/service_events.h"
 
 #include "cp1250.h"
-#include "link/batch.h"
+#include "jobs/batch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 #include "service/service_events_dialog.h"
 
-#include "app/window_helpers_ui.h"
 #include "cp1250.h"
-#include "device/device_ui.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "service/service_events.h"
 #include "service/service_events_ui.h"
+#include "widgets/page_helpers_ui.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
 #include "store/connection_settings_dialog.h"
 
-#include "app/window_helpers_ui.h"
 #include "cp1250.h"
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "store/connection_rules.h"
 #include "store/port_scan.h"
 #include "store/settings_store.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

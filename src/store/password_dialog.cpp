@@ -1,7 +1,7 @@
 #include "store/password_dialog.h"
 
 #include "cp1250.h"
-#include "link/messages.h"
+#include "jobs/messages.h"
 #include "store/login_dialog.h"
 #include "store/settings_store.h"
 

@@ -1,7 +1,7 @@
 #include "store/port_scan.h"
 
 #include "cp1250.h"
-#include "link/regular_file.h"
+#include "jobs/regular_file.h"
 
 #include <tervocomm_ports.h>
 

@@ -1,7 +1,7 @@
 #include "store/settings_store.h"
 
-#include "link/regular_file.h"
-#include "store/sha1.h"
+#include "jobs/regular_file.h"
+#include "jobs/sha1.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // A working folder per test, the messages a test provoked, and a driver for
 // the modal dialogs it opens.
 
-#include "link/messages.h"
+#include "jobs/messages.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,8 +1,8 @@
 // The real progress dialog, message boxes and connection settings launcher;
 // tests record messages on top.
 
-#include "link/messages_ui.h"
 #include "store/connection_settings_dialog.h"
+#include "widgets/messages_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "app/news_box.h"
 #include "app/slovak_locale_ui.h"
 #include "app/tab_pages_ui.h"
-#include "app/window_helpers_ui.h"
 #include "app_test_support.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 #include "sim_process.h"
 #include "store/settings_store.h"
+#include "widgets/window_helpers_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,8 +28,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace parvel {
 namespace {

@@ -8,11 +8,11 @@
 #include "config/configuration_set.h"
 #include "cp1250.h"
 #include "decimal_comma.h"
-#include "device/local_clock.h"
 #include "fake_printer.h"
-#include "summary_set.h"
-#include "link/batch.h"
+#include "jobs/batch.h"
+#include "jobs/local_clock.h"
 #include "store/settings_store.h"
+#include "summary_set.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // separator is a comma, as on a technician's desktop: Qt has taken the locale
 // from the environment, so this sets what LC_ALL=sk_SK.UTF-8 would have given.
 
-#include "link/messages_ui.h"
+#include "widgets/messages_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,15 @@
 #include "config_widget_support.h"
 #include "job_test_support.h"
 
+#include "app/page_links_ui.h"
 #include "config/config_layouts.h"
 #include "config/fiscal_settings_page.h"
+#include "config/fiscal_summary.h"
+#include "config/fiscal_summary_dialog.h"
 #include "config/tvc_file.h"
 #include "config/tvc_file_ui.h"
 #include "cp1250.h"
 #include "fake_printer.h"
-#include "fiscalmem/fiscal_summary.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
 
@@ -158,6 +159,7 @@ TEST_F(SimPageTest, VatSummaryPrintingIsSwitched) {
 TEST_F(SimPageTest, UdalostiOpensTheServiceEvents) {
     startSim();
     FiscalSettingsPage page;
+    linkFiscalSettingsPage(&page); // as the main window's tab control does
     QString title;
     ModalWatcher events("service_events", [&](QWidget* dialog) {
         title = dialog->windowTitle();

@@ -11,12 +11,12 @@
 #include "config/config_layouts.h"
 #include "config/configuration_set.h"
 #include "config/fiscal_settings_page.h"
+#include "config/fiscal_summary_dialog.h"
 #include "config/line_editor_dialog.h"
 #include "config/settings_wizard_dialog.h"
 #include "config/vat_editor_dialog.h"
 #include "cp1250.h"
 #include "fake_printer.h"
-#include "fiscalmem/fiscal_summary_dialog.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
 

@@ -2,9 +2,9 @@
 // printout.
 
 #include "config/config_layouts.h"
+#include "config/fiscal_summary.h"
 #include "cp1250.h"
 #include "decimal_comma.h"
-#include "fiscalmem/fiscal_summary.h"
 #include "summary_set.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "device/device_job_data.h"
 #include "device/status_meanings.h"
 #include "fake_printer.h"
-#include "link/batch.h"
+#include "jobs/batch.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "device/closing_reports.h"
 #include "device/closing_selection.h"
 #include "device/display_test.h"
-#include "device/local_clock.h"
 #include "device/parameter_catalogue.h"
 #include "device/status_help_texts.h"
 #include "device/status_meanings.h"
+#include "jobs/local_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The device pages' widget tests run with the user interface's hooks (progress
 // dialog, message boxes) installed.
 
-#include "link/messages_ui.h"
+#include "widgets/messages_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The three device pages driven as a technician would: against tervo-sim,
 // and against the scripted fake printer where a failure must be staged.
 
-#include "widget_ids.h"
 #include "job_test_support.h"
+#include "widget_ids.h"
 
 #include "cp1250.h"
 #include "device/closings_page.h"
 #include "device/general_page.h"
-#include "device/local_clock.h"
 #include "device/status_help_texts.h"
 #include "device/status_page.h"
 #include "fake_printer.h"
+#include "jobs/local_clock.h"
 #include "sim_process.h"
 
 #include <tervocomm.h>

@@ -2,8 +2,8 @@
 // A job run as the program runs it, without widgets: settings that point the
 // link at a printer, the messages the job showed, and a headless RunJob.
 
-#include "link/job_engine.h"
-#include "link/messages.h"
+#include "jobs/job_engine.h"
+#include "jobs/messages.h"
 #include "store/settings_store.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_layout.h"
 #include "fiscalmem/log_records.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 
 #include <gtest/gtest.h>
 

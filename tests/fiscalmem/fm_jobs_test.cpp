@@ -5,11 +5,11 @@
 #include "job_test_support.h"
 
 #include "cp1250.h"
-#include "device/local_clock.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_record_buffer.h"
-#include "fiscalmem/stamped_folder.h"
-#include "link/batch.h"
+#include "jobs/batch.h"
+#include "jobs/local_clock.h"
+#include "jobs/stamped_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "job_test_support.h"
 #include "sim_process.h"
 
-#include "device/local_clock.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_record_buffer.h"
+#include "jobs/local_clock.h"
 
 #include <gtest/gtest.h>
 

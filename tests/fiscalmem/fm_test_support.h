@@ -4,9 +4,9 @@
 
 #include "fake_printer.h"
 #include "fiscalmem/fm_jobs.h"
-#include "link/batch.h"
-#include "link/job_engine.h"
-#include "link/window_controls.h"
+#include "jobs/batch.h"
+#include "jobs/job_engine.h"
+#include "jobs/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <thread>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace parvel::test {

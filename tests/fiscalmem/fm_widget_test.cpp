@@ -2,19 +2,20 @@
 // technician would: against tervo-sim, and against the scripted printer where
 // a failure must be staged.
 
-#include "widget_ids.h"
 #include "app_test_support.h"
 #include "fm_test_support.h"
 #include "job_test_support.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
+#include "widget_ids.h"
 
+#include "app/page_links_ui.h"
 #include "cp1250.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_dialog.h"
+#include "jobs/batch.h"
 #include "journal/records_page.h"
-#include "link/batch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -165,6 +166,7 @@ TEST_F(ViewerTest, EscapeAndTheCloseBoxAreNotTheFirstTable) {
 
 TEST(RecordsPageTest, OffersEveryTable) {
     RecordsPage page;
+    linkRecordsPage(&page);
     auto* tables = child<QComboBox>(&page, records_page::kFmTable);
     ASSERT_NE(tables, nullptr);
     ASSERT_EQ(tables->count(), 11);
@@ -194,6 +196,7 @@ protected:
 
 TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
     RecordsPage page;
+    linkRecordsPage(&page);
     std::vector<int> rowsShown;
     ModalDriver driver;
     driver.then([&](QWidget* viewer) {
@@ -228,6 +231,7 @@ TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
 
 TEST_F(RecordsPageSimTest, OneTableShowsItsTitleAndCancelledSavesNothing) {
     RecordsPage page;
+    linkRecordsPage(&page);
     child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     ModalDriver driver;
     driver.then([&](QWidget* viewer) {
@@ -245,6 +249,7 @@ TEST_F(RecordsPageSimTest, OneTableShowsItsTitleAndCancelledSavesNothing) {
 
 TEST_F(RecordsPageSimTest, LogIsSavedToTheChosenFile) {
     RecordsPage page;
+    linkRecordsPage(&page);
     dialogs.cancelNext(ScriptedFileDialogs::Kind::Save);
     click(&page, records_page::kLogSave);
     EXPECT_EQ(sim.executedCount("gNLR"), 0);
@@ -273,6 +278,7 @@ protected:
 TEST_F(ViewerLaunchTest, FailedReadIsReportedWithItsCodeAndNoViewer) {
     printer.on("gD", "75\t", {0, "1000000000000"});
     RecordsPage page;
+    linkRecordsPage(&page);
     child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     ModalDriver driver;
     click(&page, records_page::kFmView);
@@ -294,6 +300,7 @@ TEST_F(ViewerLaunchTest, CancelledReadOpensNoViewerOnWhatArrived) {
         }
     });
     RecordsPage page;
+    linkRecordsPage(&page);
     child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
     ModalDriver driver;
     click(&page, records_page::kFmView);

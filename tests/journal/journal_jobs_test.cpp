@@ -3,11 +3,11 @@
 // files that cannot be made, the card and erase jobs, the log erase and the
 // document browser's jobs.
 
-#include "journal_test_support.h"
 #include "job_test_support.h"
+#include "journal_test_support.h"
 
 #include "device/device_job_data.h"
-#include "link/batch.h"
+#include "jobs/batch.h"
 
 #include <gtest/gtest.h>
 

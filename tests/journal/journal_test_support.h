@@ -6,9 +6,9 @@
 #include "fm_test_support.h"
 
 #include "cp1250.h"
+#include "jobs/job_engine.h"
+#include "jobs/sha1.h"
 #include "journal/journal_jobs.h"
-#include "link/job_engine.h"
-#include "store/sha1.h"
 
 #include <filesystem>
 #include <map>

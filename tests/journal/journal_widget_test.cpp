@@ -1,18 +1,18 @@
 // The journal groups of the records page and the document browser,
 // offscreen, against tervo-sim as a technician uses them.
 
-#include "widget_ids.h"
 #include "app_test_support.h"
-#include "journal_test_support.h"
 #include "job_test_support.h"
+#include "journal_test_support.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
+#include "widget_ids.h"
 
 #include "cp1250.h"
-#include "device/device_ui.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "job_test_support.h"
 
 #include "fake_printer.h"
-#include "link/job_engine.h"
+#include "jobs/job_engine.h"
 #include "service/bmp_header.h"
 #include "service/logo_jobs.h"
 #include "service/logo_rows.h"

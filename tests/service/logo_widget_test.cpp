@@ -8,6 +8,7 @@
 #include "ordinary_user.h"
 #include "service_test_support.h"
 
+#include "app/page_links_ui.h"
 #include "cp1250.h"
 #include "fake_printer.h"
 #include "scripted_file_dialogs.h"
@@ -359,6 +360,7 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     ScriptedFileDialogs dialogs;
     QTemporaryDir dir;
     LogoPage page;
+    linkLogoPage(&page); // as the main window's tab control does
 
     // 40 × 20 in colours, the middle of each row black.
     BmpLayout layout;

@@ -6,7 +6,7 @@
 
 #include "cp1250.h"
 #include "fake_printer.h"
-#include "link/batch.h"
+#include "jobs/batch.h"
 #include "service/service_events.h"
 #include "service/service_job_data.h"
 #include "sim_process.h"

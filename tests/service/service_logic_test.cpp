@@ -3,7 +3,7 @@
 // dialog enables, and the transcript and history with their caps.
 
 #include "cp1250.h"
-#include "link/printout_sheet.h"
+#include "jobs/printout_sheet.h"
 #include "service/console_history.h"
 #include "service/console_syntax.h"
 #include "service/console_templates.h"

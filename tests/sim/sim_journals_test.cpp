@@ -5,7 +5,7 @@
 
 #include "command_fixture.h"
 
-#include "store/sha1.h"
+#include "jobs/sha1.h"
 
 #include <filesystem>
 #include <fstream>

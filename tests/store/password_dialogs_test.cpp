@@ -4,7 +4,7 @@
 #include "store_fixture.h"
 
 #include "cp1250.h"
-#include "link/messages.h"
+#include "jobs/messages.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
 

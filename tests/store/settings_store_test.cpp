@@ -2,8 +2,8 @@
 
 #include "store_fixture.h"
 
+#include "jobs/sha1.h"
 #include "ordinary_user.h"
-#include "store/sha1.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "fake_printer.h"
 
-#include "link/comm_api.h"
+#include "jobs/comm_api.h"
 
 #include <algorithm>
 #include <cstring>

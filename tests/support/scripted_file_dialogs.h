@@ -9,7 +9,7 @@
 //   click(page, 1122);
 //   EXPECT_EQ(dialogs.asked().front().request.defaultSuffix, "log");
 
-#include "link/file_dialogs_ui.h"
+#include "widgets/file_dialogs_ui.h"
 
 #include <QPrinter>
 
