@@ -1,4 +1,4 @@
-// The link opens with the connection settings of the settings store.
+// The program's link opens with the connection settings of the settings store.
 
 #include "jobs/link_settings.h"
 #include "store/settings_store.h"
@@ -6,7 +6,7 @@
 namespace parvel {
 
 // Only the fields the connection type uses are read.
-LinkSettings currentLinkSettings() {
+LinkSettings programLinkSettings() {
     LinkSettings link;
     link.connectionType = settings::connectionType();
     if (link.connectionType == 0 || link.connectionType == 1)

@@ -17,6 +17,16 @@ struct LinkSettings {
     std::string networkAddress;   // Ethernet, CP1250
 };
 
+// Where the settings come from. The program's own source is the settings
+// store (defined by the composition root); a program that knows its printer
+// otherwise (the command line, a fleet child) hands in its own.
+using LinkSettingsSource = LinkSettings (*)();
+LinkSettings programLinkSettings();
+
+// Replaces the source; nullptr goes back to programLinkSettings. Set before a
+// job starts, never while one runs.
+void setLinkSettingsSource(LinkSettingsSource source);
+
 // The settings as they are now; read afresh for every "+++".
 LinkSettings currentLinkSettings();
 

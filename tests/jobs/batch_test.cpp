@@ -2,6 +2,8 @@
 
 #include "link_fixture.h"
 
+#include "jobs/link_settings.h"
+
 #include "cp1250.h"
 
 #include <cstring>
@@ -235,6 +237,39 @@ TEST_F(RunBatchTest, OpenFailureReportsTheLibrarysReason) {
     EXPECT_EQ(state().settingsInvalid, 0);
     EXPECT_TRUE(printer_.sent().empty());
     EXPECT_EQ(state().progress, 101.0);
+}
+
+TEST_F(RunBatchTest, AHandedInSourceDecidesWhereTheLinkGoesAndUnusableSettingsStillFail) {
+    CommandEntry entries[] = {entry("+++"), entry("a"), entry("---")};
+    setLinkSettingsSource([] {
+        LinkSettings link;
+        link.connectionType = 1;
+        link.comPort = 7;
+        link.baudRate = 115200;
+        link.linkAddress = 3;
+        return link;
+    });
+    RunBatch(entries, 3, 1);
+    setLinkSettingsSource([] { return LinkSettings{}; });
+    RunBatch(entries, 3, 1);
+    const int invalidWithEmptySettings = state().settingsInvalid;
+    setLinkSettingsSource(nullptr);
+    state().settingsInvalid = 0;
+    RunBatch(entries, 3, 1); // back to the settings store
+
+    const auto calls = printer_.calls();
+    std::vector<FakePrinter::Call> opens;
+    for (const auto& call : calls)
+        if (call.op == Op::OpenRs232 || call.op == Op::OpenEthernet || call.op == Op::OpenUsb)
+            opens.push_back(call);
+    ASSERT_EQ(opens.size(), 2u); // the empty settings opened nothing
+    EXPECT_EQ(opens[0].op, Op::OpenRs232);
+    EXPECT_EQ(std::vector<int>({opens[0].a, opens[0].b, opens[0].c}),
+              std::vector<int>({7, 115200, 3}));
+    EXPECT_EQ(opens[1].op, Op::OpenEthernet);
+    EXPECT_EQ(opens[1].command, "127.0.0.1:9101");
+    EXPECT_EQ(invalidWithEmptySettings, 1);
+    EXPECT_EQ(printer_.openLinks(), 0);
 }
 
 TEST_F(RunBatchTest, OpenFailureWithoutAReasonIsStillAFailure) {
