@@ -1,8 +1,11 @@
 // A full read of the ten fiscal-memory tables (job 34 through RunJob,
 // tervocomm and tervo-sim over loopback) from a printer seeded with 1800 days,
-// as records per second, beside bare library round trips of "gFTR" on the
-// same printer, the two taking turns.
+// as records per second, beside bare library round trips of "gFTR" for the
+// same records of the same printer, the two taking turns. The records are
+// those of all ten tables (a seeded printer has 1800 closings and as many
+// journal digests), read by both.
 
+#include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "jobs/job_engine.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,20 +37,27 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Seconds per round trip of `count` bare "gFTR" requests of the closings.
-double bareRoundTrip(int count) {
+// Seconds per round trip of bare "gFTR" requests of the records that each
+// table (from 1) holds: `counts[t - 1]` for table t.
+double bareRoundTrip(const std::vector<std::int64_t>& counts) {
     TervoLink* link = tervo_open_ethernet(gSim->tcpAddress().c_str());
     if (link == nullptr)
         return 0;
+    char argument[48];
+    std::int64_t total = 0;
     const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        const std::string argument = "5\t" + std::to_string(1 + i % kSeedDays);
-        tervo_send_command(link, "gFTR", argument.c_str());
-        tervo_read_response(link, gAnswer, sizeof gAnswer);
+    for (std::size_t t = 0; t < counts.size(); ++t) {
+        for (std::int64_t r = 1; r <= counts[t]; ++r) {
+            std::snprintf(argument, sizeof argument, "%zu\t%lld", t + 1,
+                          static_cast<long long>(r));
+            tervo_send_command(link, "gFTR", argument);
+            tervo_read_response(link, gAnswer, sizeof gAnswer);
+        }
+        total += counts[t];
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     tervo_close(link);
-    return seconds / count;
+    return total > 0 ? seconds / static_cast<double>(total) : 0;
 }
 
 void BM_FullReadBesideBareRoundTrips(benchmark::State& state) {
@@ -69,12 +80,14 @@ void BM_FullReadBesideBareRoundTrips(benchmark::State& state) {
             break;
         }
         records = 0;
-        for (const char* key : {"FP_FMTI_PRINTER_ID", "FP_FMTI_HDR", "FP_FMTI_RESET", "FP_FMTI_VAT",
-                                "FP_FMTI_Z_REPORT"})
-            records += parvel::fmRecordCount(key);
+        std::vector<std::int64_t> counts;
+        for (int t = 0; t < parvel::fmTableCount(); ++t) {
+            counts.push_back(parvel::fmRecordCount(parvel::fmTableAt(t)->key));
+            records += counts.back();
+        }
         parvel::fmRelease();
         perRecord.push_back(seconds / static_cast<double>(records));
-        bare.push_back(bareRoundTrip(static_cast<int>(records)));
+        bare.push_back(bareRoundTrip(counts));
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["records_per_s"] = median(perRecord) > 0 ? 1 / median(perRecord) : 0;

@@ -23,6 +23,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -132,6 +134,37 @@ void BM_TervocommRoundTrip(benchmark::State& state) {
     tervo_close(link);
 }
 
+// The same for a line of the text journal ("gJL", going round the lines of
+// the seeded printer) and a record of its daily closings ("gFTR" 5): what a
+// lookup in the printer's memory adds to a bare "gP".
+void lookupRoundTrips(benchmark::State& state, const char* command, const char* prefix,
+                      long long count) {
+    TervoLink* link = tervo_open_ethernet(gSim->tcpAddress().c_str());
+    char buffer[TERVO_MAX_RESPONSE + 1];
+    char argument[48];
+    long long n = 0;
+    for (auto _ : state) {
+        std::snprintf(argument, sizeof argument, "%s\t%lld", prefix, 1 + n++ % count);
+        if (tervo_send_command(link, command, argument) != TERVO_OK ||
+            tervo_read_response(link, buffer, sizeof buffer) < 0) {
+            state.SkipWithError("the lookup through tervocomm failed");
+            break;
+        }
+    }
+    tervo_close(link);
+}
+
+long long gJournalLines = 0;
+long long gClosings = 0;
+
+void BM_TervocommJournalLine(benchmark::State& state) {
+    lookupRoundTrips(state, "gJL", "1", gJournalLines);
+}
+
+void BM_TervocommFmRecord(benchmark::State& state) {
+    lookupRoundTrips(state, "gFTR", "5", gClosings);
+}
+
 // The COMMAND frame written and the RESPONSE frame read on a blocking socket.
 void BM_RawFramesToSim(benchmark::State& state) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -197,6 +230,8 @@ void BM_PlainTcpToProcess(benchmark::State& state) {
 
 BENCHMARK(BM_TervocommRoundTrip)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_RawFramesToSim)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_TervocommJournalLine)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_TervocommFmRecord)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_PlainTcpRoundTrip)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_PlainTcpToProcess)->UseRealTime()->MinTime(0.5);
 
@@ -231,8 +266,9 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
 
+    // A printer with some history: journal lines and closings to look up.
     parvel::test::SimProcess sim;
-    sim.start();
+    sim.start({"--seed-days", "20"});
     gSim = &sim;
 
     // The floor moves the same bytes as the framed exchange does.
@@ -243,7 +279,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int length = tervo_read_response(link, text, sizeof text);
+    char summary[TERVO_MAX_RESPONSE + 1] = {};
+    if (tervo_send_command(link, "gJSI", "1") == TERVO_OK &&
+        tervo_read_response(link, summary, sizeof summary) >= 0 && std::strchr(summary, '\t'))
+        gJournalLines = std::atoll(std::strchr(summary, '\t') + 1);
+    if (tervo_send_command(link, "gD", "75\t") == TERVO_OK &&
+        tervo_read_response(link, summary, sizeof summary) >= 0)
+        gClosings = std::atoll(summary);
     tervo_close(link);
+    if (gJournalLines <= 0 || gClosings <= 0) {
+        std::fprintf(stderr, "the seeded printer has no journal or no closings\n");
+        return 1;
+    }
     using namespace tervo::wire;
     gRequestSize = encode({0, FrameType::Command, 1, commandPayload("gP", "1")}).size();
     gResponseSize =
@@ -266,6 +313,11 @@ int main(int argc, char** argv) {
     if (raw > 0 && floor > 0)
         std::printf("  bare frames to tervo-sim %7.1f us, ratio %.2f: the printer's share\n",
                     raw / 1000, raw / floor);
+    const double line = reporter.nanoseconds["BM_TervocommJournalLine"];
+    const double record = reporter.nanoseconds["BM_TervocommFmRecord"];
+    if (line > 0 && record > 0 && viaLibrary > 0)
+        std::printf("  \"gJL\" %8.1f us, \"gFTR\" %8.1f us: %.2f and %.2f times \"gP\"\n",
+                    line / 1000, record / 1000, line / viaLibrary, record / viaLibrary);
     const double toProcess = reporter.nanoseconds["BM_PlainTcpToProcess"];
     if (toProcess > 0 && floor > 0 && viaLibrary > 0)
         std::printf("  plain TCP to a process   %7.1f us, ratio %.2f; tervocomm + tervo-sim "

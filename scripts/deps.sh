@@ -6,11 +6,14 @@ set -euo pipefail
 PARVEL_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev
+  # Qt Charts; its CMake package needs Qt OpenGL's, which Debian 12 does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   libasio-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
   locales
+  libcli11-dev nlohmann-json3-dev libstb-dev
 )
 
 # A locale with a decimal comma, under which the tests check that numbers go

@@ -1,7 +1,7 @@
 // The fiscal configuration: identifiers, header and trailer lines, VAT rates,
 // and fiscalization.
 //   gD   32<TAB>0 / 33<TAB>0   -> "DKP" / "VAT ID" (the bare text)
-//   sU   DKP                   -> "" (1..29 bytes; not after fiscalization)
+//   sU   DKP                   -> "" (1..29 bytes; after fiscalization only the DKP it holds)
 //   sSFI VAT_ID                -> "" (0..29 bytes)
 //   gHL  N / gTL N             -> "N<TAB>TEXT" (N 1..NumHeaderLines / NumTrailerLines)
 //   sHL  L1<TAB>L2... / sTL    -> "" (line n from field n, at most 70 bytes; the rest empty)
@@ -78,8 +78,10 @@ CommandResult setDkp(Printer& printer, const CommandArgs& args) {
         return fail(kBadArgument);
     if (auto refused = refuseUnlessIdle(printer))
         return *refused;
+    // The fiscal memory holds the DKP for good; writing it again (the whole
+    // configuration is written at once) changes nothing.
     if (fiscalized(printer))
-        return fail(kFiscalized);
+        return dkp == receipt_texts::dkp(printer) ? ok() : fail(kFiscalized);
     receipt_texts::setDkp(printer, std::string(dkp));
     return ok();
 }
@@ -144,19 +146,32 @@ struct VatItem {
     vat::Rate rate;
 };
 
-// "N;FLAG;RATE"; nothing when it is malformed (code 2).
+// A whole decimal number, however large: an item number beyond any group is
+// out of range (code 12), not malformed.
+bool wholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "N;FLAG;RATE"; nothing when it is malformed (code 2). N is 0 when it is a
+// number out of any range.
 std::optional<std::pair<std::int64_t, vat::Rate>> parseVatItem(std::string_view item) {
     const std::size_t first = item.find(';');
     const std::size_t second = first == std::string_view::npos ? first : item.find(';', first + 1);
     if (second == std::string_view::npos || item.find(';', second + 1) != std::string_view::npos)
         return std::nullopt;
-    const auto n = parseInt(item.substr(0, first), -999999, 999999);
+    const std::string_view number = item.substr(0, first);
+    if (!wholeNumber(number))
+        return std::nullopt;
+    const std::int64_t n = parseInt(number).value_or(0);
     const auto flag = parseInt(item.substr(first + 1, second - first - 1), vat::flag::kNormal,
                                vat::flag::kInvoice);
     const auto hundredths = parseMoney(item.substr(second + 1));
-    if (!n || !flag || !hundredths || *hundredths > 10000)
+    if (!flag || !hundredths || *hundredths > 10000)
         return std::nullopt;
-    return std::pair{*n, vat::Rate{static_cast<int>(*flag), *hundredths}};
+    return std::pair{n, vat::Rate{static_cast<int>(*flag), *hundredths}};
 }
 
 void recordVatChange(Printer& printer, const std::vector<vat::Rate>& rates) {

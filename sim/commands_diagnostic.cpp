@@ -3,6 +3,8 @@
 //   ECHO  ANY TEXT  -> the argument text, byte for byte
 //   FILL  N         -> N bytes (0..16383): byte i is 0x01 + i % 255
 //   SLEEP MS        -> "" after MS milliseconds (0..600000), BUSY meanwhile
+//   SIMDISKFULL 1|0 -> "" (1: from the next command on, every change of the printer's
+//                      memory fails with code 10, as on a full disk; 0: room again)
 
 #include "command_args.h"
 #include "dispatcher.h"
@@ -36,10 +38,19 @@ CommandResult sleepFor(Printer& printer, const CommandArgs& args) {
     return ok();
 }
 
+CommandResult setDiskFull(Printer& printer, const CommandArgs& args) {
+    const auto full = parseInt(args.raw, 0, 1);
+    if (!full)
+        return fail(kBadArgument);
+    printer.db().setDiskFull(*full == 1);
+    return ok();
+}
+
 const CommandGroup kGroup([](CommandTable& table) {
     table.add("ECHO", echo);
     table.add("FILL", fillResponse);
     table.addSlow("SLEEP", sleepFor);
+    table.add("SIMDISKFULL", setDiskFull);
 });
 
 } // namespace

@@ -53,10 +53,13 @@ CommandResult tableRecord(Printer& printer, const CommandArgs& args) {
     const auto number = parseInt(args.field(1), 1, INT64_MAX);
     if (!table || !number)
         return fail(kBadArgument);
-    const auto values = fm::record(printer, *table, *number);
+    const auto values = fm::recordText(printer, *table, *number);
     if (!values)
         return fail(kNotFound, "Záznam fiškálnej pamäte neexistuje", 0x0C01);
-    return ok(std::string(args.field(0)) + '\t' + joined(*values));
+    std::string answer;
+    answer.reserve(args.field(0).size() + 1 + values->size());
+    answer.append(args.field(0)).append(1, '\t').append(*values);
+    return ok(std::move(answer));
 }
 
 // "gD" 71..80 with nothing after the TAB.

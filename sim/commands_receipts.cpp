@@ -57,6 +57,8 @@ constexpr Refusal kAmountMismatch{kBadArgument, 0x0202, "Suma položky nezodpove
 constexpr Refusal kSubtotalMismatch{kBadArgument, 0x0203, "Medzisúčet nezodpovedá sume účtenky"};
 constexpr Refusal kPaymentTooLarge{kBadArgument, 0x0204, "Platba prevyšuje sumu na úhradu"};
 constexpr Refusal kTenderedTooSmall{kBadArgument, 0x0205, "Prijatá suma je menšia ako platba"};
+constexpr Refusal kPaymentByName{kBadArgument, 0x0206,
+                                 "Platby sú registrované, platba sa zadáva číslom"};
 constexpr Refusal kNoSuchItem{kWrongState, 0x0320, "Stornovaná položka sa na účtenke nenachádza"};
 constexpr Refusal kNoRefundHere{kWrongState, 0x0321,
                                 "Vrátenie položky nie je v tomto type dokladu povolené"};
@@ -382,6 +384,8 @@ CommandResult payReceipt(Printer& printer, const CommandArgs& args) {
     bool cash = true;
     const std::string_view payment = args.field(2);
     if (byNumber) {
+        if (!payment.empty() && !parseInt(payment))
+            return refuse(receipt_refusal::kPaymentByName);
         const auto number = payment.empty()
                                 ? std::optional<std::int64_t>(1)
                                 : parseInt(payment, 1, printer.paramInt(state_param::kNumPayments));

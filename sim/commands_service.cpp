@@ -13,6 +13,8 @@
 //                           life, or puts the next inspection a year ahead; -1<TAB>0 erases
 //                           the printer's log)
 //   SIMEVENT ID<TAB>VALUE -> "" (diagnostics: event 1 days, event 2 the clock, event 3 closings)
+// "aIR" and "rIR" change what the printer keeps: as the other setters, they
+// work in the basic state (1) only.
 
 #include "command_args.h"
 #include "commands_shared.h"
@@ -190,7 +192,7 @@ CommandResult confirmEvent(Printer& printer, const CommandArgs& args) {
     const auto event = parseEvent(args.raw);
     if (!event)
         return fail(kBadArgument);
-    if (auto refused = refuseWhileBusy(printer))
+    if (auto refused = refuseUnlessIn(printer, {printer_state::kMonitor}))
         return *refused;
     recordServiceNotices(printer);
     const EventState state = evaluate(printer, *event);
@@ -216,6 +218,8 @@ CommandResult resetEvent(Printer& printer, const CommandArgs& args) {
     if (*event == kLogErase) {
         if (limit != "0")
             return fail(kBadArgument);
+        if (auto refused = refuseUnlessIn(printer, {printer_state::kMonitor}))
+            return *refused;
         printer_log::erase(printer);
         return ok();
     }
@@ -239,7 +243,7 @@ CommandResult resetEvent(Printer& printer, const CommandArgs& args) {
             return refuse(service_refusal::kInspectionPast);
         inspection = std::string(limit);
     }
-    if (auto refused = refuseWhileBusy(printer))
+    if (auto refused = refuseUnlessIn(printer, {printer_state::kMonitor}))
         return *refused;
 
     startCounting(printer);

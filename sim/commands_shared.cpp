@@ -84,15 +84,18 @@ void setPaperLeft(Printer& printer, std::int64_t lines) {
 
 namespace {
 
+void printOnPaper(Printer& printer, std::string_view line) {
+    printer.paper().printLine(line);
+    setPaperLeft(printer, kRollLines - printer.counter(kPaperUsed) - 1);
+}
+
 void printWrapped(Printer& printer, std::string_view cp1250) {
     const std::size_t width = lineWidth(printer);
     const DateTime at = printingTime(printer);
     do {
         const std::string_view piece = cp1250.substr(0, width);
-        if (!pastMoment) {
-            printer.paper().printLine(piece);
-            setPaperLeft(printer, kRollLines - printer.counter(kPaperUsed) - 1);
-        }
+        if (!pastMoment)
+            printOnPaper(printer, piece);
         journal::addPrintedLine(printer, piece, at);
         cp1250.remove_prefix(piece.size());
     } while (!cp1250.empty());
@@ -108,15 +111,16 @@ void printTextLines(Printer& printer, const std::vector<std::string>& lines) {
 }
 
 // The header logo that parameter 28 selects, as a marker line in place of
-// its picture (DIR/logoN.pbm); nothing for 0 or an empty slot.
+// its picture (DIR/logoN.pbm); nothing for 0 or an empty slot. A picture is
+// no text: the marker is on paper only, not in the text journal.
 void printHeaderLogo(Printer& printer) {
     const std::int64_t slot = printer.paramInt(kHeaderBitmap);
-    if (slot < 1 || slot > logo_memory::kSlots)
+    if (slot < 1 || slot > logo_memory::kSlots || pastMoment)
         return;
     const auto logo = logo_memory::programmedHead(printer, static_cast<int>(slot));
     if (!logo)
         return;
-    printWrapped(printer, "[LOGO " + std::to_string(slot) + " " + std::to_string(logo->width) +
+    printOnPaper(printer, "[LOGO " + std::to_string(slot) + " " + std::to_string(logo->width) +
                               "x" + std::to_string(logo->height) + "]");
 }
 

@@ -6,8 +6,8 @@
 //
 // The state lives in the printer's memory (parameters, counters, stored
 // values), so an open day, receipt or report survives a restart as it would
-// on a real printer. Handlers check everything before they change anything:
-// the dispatcher commits whatever a handler did, even when it then refuses.
+// on a real printer. Handlers check everything before they change anything;
+// what a handler that refuses has changed on the way is undone anyway.
 
 #include "dispatcher.h"
 

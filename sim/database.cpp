@@ -55,7 +55,13 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
+    try {
+        while (step()) {
+        }
+    } catch (const DatabaseError&) {
+        // Ready to run again (a COMMIT that failed is retried after ROLLBACK).
+        reset();
+        throw;
     }
     reset();
 }
@@ -81,6 +87,12 @@ std::string Statement::columnBytes(int column) const {
                 : std::string();
 }
 
+Query::~Query() {
+    statement_->reset();
+    if (inUse_ != nullptr)
+        *inUse_ = false;
+}
+
 Database::Database(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -93,21 +105,54 @@ Database::Database(const std::string& path) {
     // process without an fsync per command.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    sqlite3_commit_hook(db_, &Database::refuseCommitWhenFull, this);
     begin_ = std::make_unique<Statement>(db_, "BEGIN");
     commit_ = std::make_unique<Statement>(db_, "COMMIT");
     rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
 }
 
 Database::~Database() {
+    cache_.clear();
     begin_.reset();
     commit_.reset();
     rollback_.reset();
     sqlite3_close(db_);
 }
 
+int Database::refuseCommitWhenFull(void* database) {
+    // Non-zero turns the COMMIT into a ROLLBACK, which fails the statement.
+    return static_cast<Database*>(database)->diskFull_ ? 1 : 0;
+}
+
 Statement Database::prepare(std::string_view sql) const {
     startIfPending();
     return Statement(db_, sql);
+}
+
+Query Database::query(std::string_view sql) const {
+    startIfPending();
+    return cachedQuery(sql);
+}
+
+Query Database::lookup(std::string_view sql) const {
+    return cachedQuery(sql);
+}
+
+Query Database::cachedQuery(std::string_view sql) const {
+    auto it = cache_.find(sql);
+    if (it == cache_.end())
+        it = cache_.emplace(std::string(sql), Cached{std::make_unique<Statement>(db_, sql)}).first;
+    if (it->second.inUse)
+        return Query(std::make_unique<Statement>(db_, sql));
+    return Query(it->second.statement.get(), &it->second.inUse);
+}
+
+void Database::ensure(std::string_view name, std::initializer_list<std::string_view> statements) {
+    if (ensured_.count(name))
+        return;
+    for (const std::string_view sql : statements)
+        exec(sql);
+    ensured_.emplace(name);
 }
 
 void Database::startIfPending() const {
@@ -135,6 +180,7 @@ void Database::commit() {
 void Database::rollback() noexcept {
     pending_ = false;
     if (started_) {
+        ensured_.clear();
         rollback_->runIgnoringErrors();
         started_ = false;
     }

@@ -72,7 +72,9 @@ CommandResult Dispatcher::execute(std::string_view command, std::string_view arg
                                            : static_cast<std::uint32_t>(result.code),
                           parvel::utf8ToCp1250(text));
         try {
+            PrinterChange change(printer_);
             printer_log::recordFailure(printer_, command, result.code, text);
+            change.commit();
         } catch (const std::exception& e) {
             std::cerr << "tervo-sim: log: " << e.what() << '\n';
         }
@@ -98,17 +100,19 @@ CommandResult Dispatcher::run(std::string_view command, std::string_view argumen
 
     const CommandArgs args{arguments, splitAtTabs(arguments)};
     try {
-        Transaction tx(printer_.db());
+        PrinterChange change(printer_);
         CommandResult result = info->handler(printer_, args);
+        // A refused command keeps nothing of what it did on the way.
+        if (result.code != kOk)
+            return result;
         // An answer that no frame can carry: the command is undone rather
         // than answered with a cut text.
         if (result.text.size() > wire::kMaxResponseText)
             return fail(kBadArgument, "Odpoveď by bola dlhšia ako 16383 bajtov");
-        tx.commit();
+        change.commit();
         return result;
     } catch (const std::exception& e) {
-        // The printer's memory is rolled back; in-memory state may be ahead of
-        // it until the next start, which is what a real power cut would do too.
+        // Undone, in memory as in printer.db (PrinterChange).
         std::cerr << "tervo-sim: " << std::string(command) << ": " << e.what() << '\n';
         return fail(kStorageFailure);
     }

@@ -10,7 +10,8 @@
 //
 // A handler reads and changes the printer and returns a result code with the
 // response text. It does not deal with parameters 27/17, the command log,
-// transactions or injected faults: the Dispatcher does.
+// transactions or injected faults: the Dispatcher does. What a handler that
+// refuses has changed on the way is undone (PrinterChange).
 
 #include "printer.h"
 #include "printer_errors.h"

@@ -10,9 +10,9 @@ namespace {
 
 // One row per record; the values joined by ';' (which no value holds).
 void ensureTable(Printer& printer) {
-    printer.db().exec("CREATE TABLE IF NOT EXISTS fm_records (fm_table INTEGER NOT NULL, "
-                      "number INTEGER NOT NULL, fields BLOB NOT NULL, "
-                      "PRIMARY KEY (fm_table, number))");
+    printer.db().ensure("fm_records", {"CREATE TABLE IF NOT EXISTS fm_records (fm_table INTEGER "
+                                       "NOT NULL, number INTEGER NOT NULL, fields BLOB NOT NULL, "
+                                       "PRIMARY KEY (fm_table, number))"});
 }
 
 bool validTable(int table) {
@@ -36,8 +36,8 @@ std::int64_t append(Printer& printer, int table, const std::vector<std::string>&
     }
     const std::int64_t number = count(printer, table) + 1;
     printer.db()
-        .prepare("INSERT INTO fm_records (fm_table, number, fields) VALUES (?, ?, ?)")
-        .bind(1, table)
+        .query("INSERT INTO fm_records (fm_table, number, fields) VALUES (?, ?, ?)")
+        ->bind(1, table)
         .bind(2, number)
         .bindBlob(3, joined)
         .run();
@@ -48,21 +48,32 @@ std::int64_t count(Printer& printer, int table) {
     if (!validTable(table))
         return 0;
     ensureTable(printer);
-    Statement select = printer.db().prepare("SELECT COUNT(*) FROM fm_records WHERE fm_table = ?");
-    select.bind(1, table);
-    return select.step() ? select.columnInt(0) : 0;
+    // Records are numbered 1, 2, ... without gaps: the highest number is the
+    // count, and the key finds it without a walk through the table.
+    Query select = printer.db().lookup("SELECT MAX(number) FROM fm_records WHERE fm_table = ?");
+    select->bind(1, table);
+    return select->step() ? select->columnInt(0) : 0;
+}
+
+std::optional<std::string> recordText(Printer& printer, int table, std::int64_t number) {
+    if (!validTable(table))
+        return std::nullopt;
+    ensureTable(printer);
+    Query select =
+        printer.db().lookup("SELECT fields FROM fm_records WHERE fm_table = ? AND number = ?");
+    select->bind(1, table).bind(2, number);
+    if (!select->step())
+        return std::nullopt;
+    return select->columnBytes(0);
 }
 
 std::optional<std::vector<std::string>> record(Printer& printer, int table, std::int64_t number) {
     if (!validTable(table))
         return std::nullopt;
-    ensureTable(printer);
-    Statement select =
-        printer.db().prepare("SELECT fields FROM fm_records WHERE fm_table = ? AND number = ?");
-    select.bind(1, table).bind(2, number);
-    if (!select.step())
+    const auto text = recordText(printer, table, number);
+    if (!text)
         return std::nullopt;
-    const std::string joined = select.columnBytes(0);
+    const std::string& joined = *text;
     std::vector<std::string> values;
     std::size_t start = 0;
     for (;;) {

@@ -48,6 +48,9 @@ std::int64_t count(Printer& printer, int table);
 
 // Record `number` (from 1) of a table, or nothing.
 std::optional<std::vector<std::string>> record(Printer& printer, int table, std::int64_t number);
+// The same as its values joined by ';', as "gFTR" answers them (and as they
+// are kept).
+std::optional<std::string> recordText(Printer& printer, int table, std::int64_t number);
 
 // The field keys of table 1..10 in column order, as "gFTH" answers them
 // (empty for any other number). A record's values follow this order.

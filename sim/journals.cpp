@@ -24,7 +24,7 @@ SpaceParams spaceParams(int journal) {
 struct State {
     std::int64_t lines = 0;
     std::int64_t bytes = 0;
-    std::int64_t saved = 0;     // lines 1..saved were downloaded and checked, or exported
+    std::int64_t saved = 0; // lines 1..saved were downloaded and checked, or exported
     std::int64_t blocks = 0;
     std::int64_t openBlock = 0; // 0: none
     std::int64_t blockDocuments = 0;
@@ -37,31 +37,33 @@ struct State {
 };
 
 void ensureTables(Printer& printer) {
-    Database& db = printer.db();
-    db.exec("CREATE TABLE IF NOT EXISTS journal_state (journal INTEGER PRIMARY KEY, "
-            "lines INTEGER NOT NULL, bytes INTEGER NOT NULL, saved INTEGER NOT NULL, "
-            "blocks INTEGER NOT NULL, open_block INTEGER NOT NULL, "
-            "block_documents INTEGER NOT NULL, document_first INTEGER NOT NULL, "
-            "document_at TEXT NOT NULL, digest BLOB NOT NULL, block_digest BLOB NOT NULL)");
-    db.exec("CREATE TABLE IF NOT EXISTS journal_lines (journal INTEGER NOT NULL, "
-            "number INTEGER NOT NULL, text BLOB NOT NULL, PRIMARY KEY (journal, number)) "
-            "WITHOUT ROWID");
-    db.exec("CREATE TABLE IF NOT EXISTS journal_blocks (journal INTEGER NOT NULL, "
-            "number INTEGER NOT NULL, first_line INTEGER NOT NULL, last_line INTEGER NOT NULL, "
-            "date TEXT NOT NULL, sequence INTEGER NOT NULL, documents INTEGER NOT NULL, "
-            "PRIMARY KEY (journal, number))");
-    db.exec("CREATE TABLE IF NOT EXISTS journal_documents (journal INTEGER NOT NULL, "
-            "block INTEGER NOT NULL, number INTEGER NOT NULL, kind INTEGER NOT NULL, "
-            "document INTEGER NOT NULL, first_line INTEGER NOT NULL, "
-            "last_line INTEGER NOT NULL, at TEXT NOT NULL, PRIMARY KEY (journal, block, number))");
+    printer.db().ensure(
+        "journals",
+        {"CREATE TABLE IF NOT EXISTS journal_state (journal INTEGER PRIMARY KEY, "
+         "lines INTEGER NOT NULL, bytes INTEGER NOT NULL, saved INTEGER NOT NULL, "
+         "blocks INTEGER NOT NULL, open_block INTEGER NOT NULL, "
+         "block_documents INTEGER NOT NULL, document_first INTEGER NOT NULL, "
+         "document_at TEXT NOT NULL, digest BLOB NOT NULL, block_digest BLOB NOT NULL)",
+         "CREATE TABLE IF NOT EXISTS journal_lines (journal INTEGER NOT NULL, "
+         "number INTEGER NOT NULL, text BLOB NOT NULL, PRIMARY KEY (journal, number)) "
+         "WITHOUT ROWID",
+         "CREATE TABLE IF NOT EXISTS journal_blocks (journal INTEGER NOT NULL, "
+         "number INTEGER NOT NULL, first_line INTEGER NOT NULL, last_line INTEGER NOT NULL, "
+         "date TEXT NOT NULL, sequence INTEGER NOT NULL, documents INTEGER NOT NULL, "
+         "PRIMARY KEY (journal, number))",
+         "CREATE TABLE IF NOT EXISTS journal_documents (journal INTEGER NOT NULL, "
+         "block INTEGER NOT NULL, number INTEGER NOT NULL, kind INTEGER NOT NULL, "
+         "document INTEGER NOT NULL, first_line INTEGER NOT NULL, "
+         "last_line INTEGER NOT NULL, at TEXT NOT NULL, PRIMARY KEY (journal, block, number))"});
 }
 
 State loadState(Printer& printer, int journal) {
     ensureTables(printer);
     State state;
-    Statement select = printer.db().prepare(
+    Query query = printer.db().lookup(
         "SELECT lines, bytes, saved, blocks, open_block, block_documents, document_first, "
         "document_at, digest, block_digest FROM journal_state WHERE journal = ?");
+    Statement& select = *query;
     select.bind(1, journal);
     if (!select.step())
         return state;
@@ -80,10 +82,10 @@ State loadState(Printer& printer, int journal) {
 
 void saveState(Printer& printer, int journal, const State& state) {
     printer.db()
-        .prepare("INSERT OR REPLACE INTO journal_state (journal, lines, bytes, saved, blocks, "
-                 "open_block, block_documents, document_first, document_at, digest, "
-                 "block_digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, journal)
+        .query("INSERT OR REPLACE INTO journal_state (journal, lines, bytes, saved, blocks, "
+               "open_block, block_documents, document_first, document_at, digest, "
+               "block_digest) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        ->bind(1, journal)
         .bind(2, state.lines)
         .bind(3, state.bytes)
         .bind(4, state.saved)
@@ -172,11 +174,12 @@ public:
         }
         ++s.lines;
         s.bytes += static_cast<std::int64_t>(text.size()) + 1;
-        if (!insertLine_)
-            insertLine_.emplace(printer_.db().handle(),
-                                "INSERT INTO journal_lines (journal, number, text) "
-                                "VALUES (?, ?, ?)");
-        insertLine_->bind(1, journal).bind(2, s.lines).bindBlob(3, text).run();
+        printer_.db()
+            .query("INSERT INTO journal_lines (journal, number, text) VALUES (?, ?, ?)")
+            ->bind(1, journal)
+            .bind(2, s.lines)
+            .bindBlob(3, text)
+            .run();
         for (RunningSha1* sha : {&s.digest, &s.blockDigest}) {
             sha->update(text);
             sha->update("\n");
@@ -191,9 +194,9 @@ public:
             return;
         ++s.blockDocuments;
         printer_.db()
-            .prepare("INSERT INTO journal_documents (journal, block, number, kind, document, "
-                     "first_line, last_line, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-            .bind(1, journal)
+            .query("INSERT INTO journal_documents (journal, block, number, kind, document, "
+                   "first_line, last_line, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+            ->bind(1, journal)
             .bind(2, s.openBlock)
             .bind(3, s.blockDocuments)
             .bind(4, document.kind)
@@ -251,9 +254,9 @@ private:
         s.blockDocuments = 0;
         s.blockDigest = RunningSha1();
         printer_.db()
-            .prepare("INSERT OR REPLACE INTO journal_blocks (journal, number, first_line, "
-                     "last_line, date, sequence, documents) VALUES (?, ?, ?, 0, ?, ?, 0)")
-            .bind(1, journal)
+            .query("INSERT OR REPLACE INTO journal_blocks (journal, number, first_line, "
+                   "last_line, date, sequence, documents) VALUES (?, ?, ?, 0, ?, ?, 0)")
+            ->bind(1, journal)
             .bind(2, s.openBlock)
             .bind(3, s.lines + 1)
             .bindText(4, businessDay(printer_).value_or(ddmmyyyy(at)))
@@ -263,7 +266,6 @@ private:
 
     Printer& printer_;
     std::optional<State> states_[2];
-    std::optional<Statement> insertLine_;
 };
 
 Ledger* batchLedger = nullptr;
@@ -328,14 +330,16 @@ Summary summary(Printer& printer, int journal) {
     return {s.blocks, s.lines};
 }
 
+// Through the key (journal, number), with the statement kept for the next
+// line: the one copy is the line's bytes into the answer.
 std::optional<std::string> line(Printer& printer, int journal, std::int64_t number) {
     ensureTables(printer);
-    Statement select =
-        printer.db().prepare("SELECT text FROM journal_lines WHERE journal = ? AND number = ?");
-    select.bind(1, journal).bind(2, number);
-    if (!select.step())
+    Query select =
+        printer.db().lookup("SELECT text FROM journal_lines WHERE journal = ? AND number = ?");
+    select->bind(1, journal).bind(2, number);
+    if (!select->step())
         return std::nullopt;
-    return select.columnBytes(0);
+    return select->columnBytes(0);
 }
 
 std::optional<Block> block(Printer& printer, int journal, std::int64_t number) {
@@ -366,8 +370,12 @@ std::optional<Document> document(Printer& printer, int journal, std::int64_t blo
     if (!select.step())
         return std::nullopt;
     const std::string at = select.columnBytes(4);
-    return Document{static_cast<int>(select.columnInt(0)), select.columnInt(1),
-                    select.columnInt(2), select.columnInt(3), at.substr(0, 8), at.substr(8)};
+    return Document{static_cast<int>(select.columnInt(0)),
+                    select.columnInt(1),
+                    select.columnInt(2),
+                    select.columnInt(3),
+                    at.substr(0, 8),
+                    at.substr(8)};
 }
 
 std::string digestHex(Printer& printer, int journal) {

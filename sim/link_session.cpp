@@ -1,14 +1,14 @@
 #include "link_session.h"
 
 #include "link_limits.h"
+#include "output_files.h"
 
 #include <algorithm>
 
 namespace tervo::sim {
 
-LinkSession::LinkSession(asio::io_context& io, CommandRunner& runner, LinkConfig config)
-    : io_(io), runner_(runner), config_(config), busyTimer_(io), frameTimer_(io), logTimer_(io),
-      lastActivity_(std::chrono::steady_clock::now()) {}
+LinkSession::LinkSession(LinkLoop& loop, CommandRunner& runner, LinkConfig config)
+    : loop_(loop), runner_(runner), config_(config), lastActivity_(Clock::now()) {}
 
 std::optional<LinkSession::TimePoint> LinkSession::idleSince() const {
     if (!running_.empty())
@@ -25,17 +25,41 @@ void LinkSession::received(const char* data, std::size_t size) {
 // The lines of the commands just answered are written a moment later, with
 // those of the commands that come meanwhile.
 void LinkSession::writeLogSoon() {
-    if (logTimerSet_ || !runner_.logHasUnwritten())
+    if (logAt_ || !runner_.logHasUnwritten())
         return;
-    logTimerSet_ = true;
-    logTimer_.expires_after(kLogWriteDelay);
-    std::weak_ptr<LinkSession> weak = shared_from_this();
-    logTimer_.async_wait([weak](const asio::error_code&) {
-        if (auto self = weak.lock()) {
-            self->logTimerSet_ = false;
-            self->runner_.flushLog();
+    logAt_ = Clock::now() + kLogWriteDelay;
+}
+
+std::optional<LinkSession::TimePoint> LinkSession::sessionDeadline() const {
+    std::optional<TimePoint> earliest;
+    for (const auto& due : {busyAt_, frameAt_, logAt_})
+        if (due && (!earliest || *due < *earliest))
+            earliest = due;
+    return earliest;
+}
+
+void LinkSession::expireSession(TimePoint now) {
+    if (logAt_ && *logAt_ <= now) {
+        logAt_.reset();
+        runner_.flushLog();
+    }
+    if (ended_)
+        return;
+    if (frameAt_ && *frameAt_ <= now) {
+        frameAt_.reset();
+        decoder_.dropPending();
+        drain();
+        writeLogSoon();
+    }
+    if (busyAt_ && *busyAt_ <= now && !ended_) {
+        busyAt_.reset();
+        if (!running_.empty()) {
+            // For the newest command: an older one still running was given up
+            // by the host (abort), which now waits for this one behind it.
+            sendFrame(wire::FrameType::Busy, running_.back(), {});
+            scheduleBusy();
         }
-    });
+    }
 }
 
 void LinkSession::drain() {
@@ -53,23 +77,10 @@ void LinkSession::drain() {
 // byte is late, and the search for a start mark goes on after its first byte.
 void LinkSession::watchPartialFrame() {
     if (ended_ || !decoder_.pending()) {
-        if (frameTimerSet_)
-            frameTimer_.cancel();
-        frameTimerSet_ = false;
+        frameAt_.reset();
         return;
     }
-    frameTimerSet_ = true;
-    frameTimer_.expires_after(kPartialFrameLimit);
-    std::weak_ptr<LinkSession> weak = shared_from_this();
-    frameTimer_.async_wait([weak](const asio::error_code& ec) {
-        auto self = weak.lock();
-        if (ec || !self || self->ended_)
-            return;
-        self->frameTimerSet_ = false;
-        self->decoder_.dropPending();
-        self->drain();
-        self->writeLogSoon();
-    });
+    frameAt_ = Clock::now() + kPartialFrameLimit;
 }
 
 void LinkSession::linkEnded() {
@@ -77,8 +88,9 @@ void LinkSession::linkEnded() {
     ended_ = true;
     ++generation_;
     running_.clear();
-    busyTimer_.cancel();
-    frameTimer_.cancel();
+    busyAt_.reset();
+    frameAt_.reset();
+    logAt_.reset();
 }
 
 void LinkSession::handle(const wire::DecodeEvent& event) {
@@ -98,7 +110,7 @@ void LinkSession::handle(const wire::DecodeEvent& event) {
             deaf_ = true;
             ++generation_;
             running_.clear();
-            busyTimer_.cancel();
+            stopBusy();
         } else {
             dropLink();
         }
@@ -114,18 +126,19 @@ void LinkSession::handle(const wire::DecodeEvent& event) {
     case wire::FrameType::Hello:
         if (frame.payload.size() != wire::kSessionIdSize)
             return; // not a HELLO of this protocol: echoing it would break the limits
-        lastActivity_ = std::chrono::steady_clock::now();
+        lastActivity_ = Clock::now();
         deaf_ = false;
+        inSession_ = true;
         ++generation_;
         running_.clear();
         lastSeq_.reset();
         lastResponse_.clear();
-        busyTimer_.cancel();
+        stopBusy();
         onHello();
         sendFrame(wire::FrameType::HelloAck, 0, frame.payload);
         break;
     case wire::FrameType::Command:
-        lastActivity_ = std::chrono::steady_clock::now();
+        lastActivity_ = Clock::now();
         handleCommand(frame);
         break;
     default:
@@ -134,6 +147,15 @@ void LinkSession::handle(const wire::DecodeEvent& event) {
 }
 
 void LinkSession::handleCommand(const wire::Frame& frame) {
+    // A command belongs to a session, which HELLO opens, and carries a
+    // sequence number from 1 (0 is HELLO's). Anything else is no command of
+    // this protocol: it is answered with a refusal and neither run nor logged,
+    // nor kept as the session's last answer.
+    if (!inSession_ || frame.seq == 0) {
+        sendFrame(wire::FrameType::Response, frame.seq,
+                  wire::responsePayload(inSession_ ? kBadArgument : kWrongState, {}));
+        return;
+    }
     if (std::find(running_.begin(), running_.end(), frame.seq) != running_.end())
         return; // a resend of the command in progress: BUSY and the answer will follow
     if (lastSeq_ && *lastSeq_ == frame.seq) {
@@ -160,15 +182,17 @@ void LinkSession::handleCommand(const wire::Frame& frame) {
     running_.push_back(frame.seq);
     if (running_.size() == 1)
         scheduleBusy();
-    auto self = shared_from_this();
+    std::weak_ptr<LinkSession> weak = shared_from_this();
     const std::uint64_t generation = generation_;
     const std::uint8_t seq = frame.seq;
-    runner_.submit(
-        std::move(command), std::move(arguments), [self, generation, seq](CommandResult result) {
-            asio::post(self->io_, [self, generation, seq, r = std::move(result)]() mutable {
-                self->commandDone(generation, seq, std::move(r));
-            });
-        });
+    LinkLoop& loop = loop_;
+    runner_.submit(std::move(command), std::move(arguments),
+                   [weak, &loop, generation, seq](CommandResult result) {
+                       loop.post([weak, generation, seq, r = std::move(result)]() mutable {
+                           if (auto self = weak.lock())
+                               self->commandDone(generation, seq, std::move(r));
+                       });
+                   });
 }
 
 void LinkSession::commandDone(std::uint64_t generation, std::uint8_t seq, CommandResult result) {
@@ -176,27 +200,18 @@ void LinkSession::commandDone(std::uint64_t generation, std::uint8_t seq, Comman
         return;
     if (!running_.empty() && running_.front() == seq)
         running_.pop_front();
-    lastActivity_ = std::chrono::steady_clock::now();
-    busyTimer_.cancel();
+    lastActivity_ = Clock::now();
+    stopBusy();
     lastSeq_ = seq;
     lastResponse_ = wire::responsePayload(result.code, result.text);
     sendFrame(wire::FrameType::Response, seq, lastResponse_);
     if (!running_.empty())
         scheduleBusy();
+    writeLogSoon();
 }
 
 void LinkSession::scheduleBusy() {
-    busyTimer_.expires_after(kBusyInterval);
-    std::weak_ptr<LinkSession> weak = shared_from_this();
-    busyTimer_.async_wait([weak](const asio::error_code& ec) {
-        auto self = weak.lock();
-        if (ec || !self || self->ended_ || self->running_.empty())
-            return;
-        // For the newest command: an older one still running was given up by
-        // the host (abort), which now waits for this one behind it.
-        self->sendFrame(wire::FrameType::Busy, self->running_.back(), {});
-        self->scheduleBusy();
-    });
+    busyAt_ = Clock::now() + kBusyInterval;
 }
 
 void LinkSession::sendFrame(wire::FrameType type, std::uint8_t seq, std::string payload) {

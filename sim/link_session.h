@@ -2,15 +2,15 @@
 // The printer's side of the wire protocol (docs/wire-protocol.md) for one link,
 // whatever carries it: HELLO, commands with duplicate suppression, BUSY while a
 // command runs, NAK for damaged frames on a serial line, and the injected link
-// faults (--drop-after, --corrupt-every). The transport (TcpLink, SerialLink)
-// feeds received bytes in and carries the frames out.
+// faults (--drop-after, --corrupt-every). The transport (StreamLink) feeds
+// received bytes in and carries the frames out.
 //
-// Everything here runs on the io_context's thread.
+// Everything here runs on the link loop's thread. Its time limits are
+// deadlines that the loop keeps (deadline(), expire()).
 
 #include "command_runner.h"
+#include "link_loop.h"
 #include "wire/frame.h"
-
-#include <asio.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -30,9 +30,9 @@ struct LinkConfig {
 
 class LinkSession : public std::enable_shared_from_this<LinkSession> {
 public:
-    using TimePoint = std::chrono::steady_clock::time_point;
+    using TimePoint = Clock::time_point;
 
-    LinkSession(asio::io_context& io, CommandRunner& runner, LinkConfig config);
+    LinkSession(LinkLoop& loop, CommandRunner& runner, LinkConfig config);
     virtual ~LinkSession() = default;
 
     // Since when the link has had nothing to do: no frame served, no command
@@ -44,6 +44,11 @@ protected:
     void received(const char* data, std::size_t size);
     // The transport has ended; late results are dropped.
     void linkEnded();
+    // The earliest of the session's deadlines, and their work when due.
+    std::optional<TimePoint> sessionDeadline() const;
+    void expireSession(TimePoint now);
+
+    LinkLoop& loop() { return loop_; }
 
     // Transport duties.
     virtual void sendBytes(std::string bytes) = 0;
@@ -60,21 +65,22 @@ private:
     void commandDone(std::uint64_t generation, std::uint8_t seq, CommandResult result);
     void sendFrame(wire::FrameType type, std::uint8_t seq, std::string payload);
     void scheduleBusy();
+    void stopBusy() { busyAt_.reset(); }
 
-    asio::io_context& io_;
+    LinkLoop& loop_;
     CommandRunner& runner_;
     LinkConfig config_;
     wire::Decoder decoder_;
-    asio::steady_timer busyTimer_;
-    asio::steady_timer frameTimer_; // runs while a frame has begun and not ended
-    bool frameTimerSet_ = false;
-    asio::steady_timer logTimer_; // runs while commands.log holds unwritten lines
-    bool logTimerSet_ = false;
+    std::optional<TimePoint> busyAt_;  // the next BUSY, while a command runs
+    std::optional<TimePoint> frameAt_; // a frame that has begun is given up then
+    std::optional<TimePoint> logAt_;   // commands.log holds unwritten lines till then
     TimePoint lastActivity_;
 
     // A session lasts from one HELLO to the next (or to the end of the link);
-    // results of commands from an earlier session are not sent.
+    // results of commands from an earlier session are not sent. Before the
+    // first HELLO there is none, and a command is refused unrun.
     std::uint64_t generation_ = 0;
+    bool inSession_ = false;
     std::deque<std::uint8_t> running_; // seqs submitted and not yet answered
     std::optional<std::uint8_t> lastSeq_;
     std::string lastResponse_; // RESPONSE payload for lastSeq_

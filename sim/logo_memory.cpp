@@ -52,16 +52,18 @@ void savePbm(Printer& printer, int slot) {
     const std::optional<Logo> logo = programmed(printer, slot);
     if (!logo)
         return;
-    const std::string path = pbmPath(printer, slot);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << toPbm(*logo, slot);
-        if (!out.flush())
-            throw DatabaseError("cannot write " + temp);
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
-        throw DatabaseError("cannot replace " + path);
+    // The picture shows the logo once it is programmed for good.
+    printer.afterCommit([path = pbmPath(printer, slot), picture = toPbm(*logo, slot)] {
+        const std::string temp = path + ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out << picture;
+            if (!out.flush())
+                throw DatabaseError("cannot write " + temp);
+        }
+        if (std::rename(temp.c_str(), path.c_str()) != 0)
+            throw DatabaseError("cannot replace " + path);
+    });
 }
 
 } // namespace

@@ -3,14 +3,14 @@
 #include "command_runner.h"
 #include "dispatcher.h"
 #include "history_seed.h"
+#include "link_loop.h"
 #include "options.h"
 #include "printer.h"
 #include "printer_log.h"
 #include "serial_endpoint.h"
 #include "tcp_endpoint.h"
 
-#include <asio.hpp>
-
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -23,10 +23,25 @@ using namespace tervo::sim;
 
 namespace {
 
+// Set by the signal handlers, which then wake the link loop; the loop acts
+// on them between its turns.
+std::atomic<bool> gStopRequested{false};
+std::atomic<bool> gFlushRequested{false};
+LinkLoop* gLoop = nullptr;
+
+extern "C" void onSignal(int signal) {
+    if (signal == SIGUSR1)
+        gFlushRequested = true;
+    else
+        gStopRequested = true;
+    if (gLoop != nullptr)
+        gLoop->wake();
+}
+
 void seed(Printer& printer, int days) {
-    Transaction tx(printer.db());
+    PrinterChange change(printer);
     const auto booked = seedHistory(printer, days);
-    tx.commit();
+    change.commit();
     if (booked)
         std::cerr << "tervo-sim: booked " << *booked << " business days of history\n";
     else
@@ -39,7 +54,11 @@ int serve(const Options& options) {
     printer.setReportDuration(std::chrono::milliseconds(options.reportMs));
     if (options.seedDays > 0)
         seed(printer, options.seedDays);
-    printer_log::record(printer, printer_log::kind::kPowerUp, "Zapnutie tlačiarne");
+    {
+        PrinterChange change(printer);
+        printer_log::record(printer, printer_log::kind::kPowerUp, "Zapnutie tlačiarne");
+        change.commit();
+    }
     Dispatcher dispatcher(printer, options.failures);
     // The signals below are taken by this thread (it serves the links); the
     // command thread must never be picked for one, since it may wait a long
@@ -53,52 +72,33 @@ int serve(const Options& options) {
     CommandRunner runner(dispatcher, printer, std::chrono::milliseconds(options.delayMs));
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
-    asio::io_context io;
+    LinkLoop loop;
     LinkConfig config;
     config.address = options.linkAddress;
     config.dropAfter = options.dropAfter;
     config.corruptEvery = options.corruptEvery;
 
-    TcpEndpoint tcp(io, runner, config, options.listenHost, options.listenPort);
+    TcpEndpoint tcp(loop, runner, config, options.listenHost, options.listenPort);
     config.serial = true;
     std::vector<std::unique_ptr<SerialEndpoint>> serials;
     const std::filesystem::path portsDir = std::filesystem::current_path() / "ports";
     for (int port : options.serialPorts) {
         const std::string link = (portsDir / ("COM" + std::to_string(port))).string();
-        serials.push_back(std::make_unique<SerialEndpoint>(io, runner, config, link));
+        serials.push_back(std::make_unique<SerialEndpoint>(loop, runner, config, link));
     }
-
-    // SIGUSR1: commands.log is written out now, and a line on standard output
-    // says so, for whoever waits to read it (a test).
-    asio::signal_set flushRequests(io, SIGUSR1);
-    std::function<void()> awaitFlushRequest = [&] {
-        flushRequests.async_wait([&](const asio::error_code& ec, int) {
-            if (ec)
-                return;
-            printer.log().flush();
-            std::printf("tervo-sim: log flushed\n");
-            std::fflush(stdout);
-            awaitFlushRequest();
-        });
-    };
-    awaitFlushRequest();
 
     // Before the announcement: whoever reads it may stop the printer at once,
     // and a signal that comes before this point ends the process uncleanly.
-    asio::signal_set signals(io, SIGINT, SIGTERM);
-    signals.async_wait([&](const asio::error_code&, int) {
-        tcp.stop();
-        for (auto& serial : serials)
-            serial->stop();
-        flushRequests.cancel();
-        io.stop();
-    });
+    // SIGUSR1: commands.log is written out now, and a line on standard output
+    // says so, for whoever waits to read it (a test).
+    gLoop = &loop;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGUSR1})
+        sigaction(signal, &action, nullptr);
 
-    const auto local = tcp.localEndpoint();
-    std::string host = local.address().to_string();
-    if (local.address().is_v6())
-        host = "[" + host + "]";
-    std::printf("tervo-sim: tcp %s:%u\n", host.c_str(), static_cast<unsigned>(local.port()));
+    std::printf("tervo-sim: tcp %s\n", tcp.localAddress().c_str());
     for (std::size_t i = 0; i < serials.size(); ++i)
         std::printf("tervo-sim: serial COM%d %s\n", options.serialPorts[i],
                     serials[i]->slavePath().c_str());
@@ -107,10 +107,25 @@ int serve(const Options& options) {
     tcp.start();
     for (auto& serial : serials)
         serial->start();
-    io.run();
+    loop.run([&] {
+        if (gFlushRequested.exchange(false)) {
+            printer.log().flush();
+            std::printf("tervo-sim: log flushed\n");
+            std::fflush(stdout);
+        }
+        if (gStopRequested) {
+            tcp.stop();
+            for (auto& serial : serials)
+                serial->stop();
+            loop.stop();
+        }
+    });
 
     runner.stop();
     serials.clear();
+    for (const int signal : {SIGINT, SIGTERM, SIGUSR1})
+        std::signal(signal, SIG_DFL);
+    gLoop = nullptr;
     return 0;
 }
 

@@ -27,10 +27,40 @@ void Paper::cut() {
 }
 
 void Paper::append(std::string_view text) {
+    if (held_)
+        waiting_ += text;
+    else
+        write(text);
+}
+
+void Paper::write(std::string_view text) {
     std::ofstream out(path_, std::ios::binary | std::ios::app);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!out.flush())
         throw DatabaseError("cannot write " + path_);
+}
+
+void Paper::hold() {
+    held_ = true;
+    waiting_.clear();
+}
+
+void Paper::release() noexcept {
+    held_ = false;
+    if (waiting_.empty())
+        return;
+    try {
+        write(waiting_);
+    } catch (const std::exception& e) {
+        // The printer's memory has the lines already; only the paper lacks them.
+        std::cerr << "tervo-sim: " << e.what() << ", printed lines lost\n";
+    }
+    waiting_.clear();
+}
+
+void Paper::drop() noexcept {
+    held_ = false;
+    waiting_.clear();
 }
 
 Display::Display(std::string path, int rows, int columns)

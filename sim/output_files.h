@@ -16,7 +16,9 @@ namespace tervo::sim {
 constexpr std::chrono::milliseconds kLogWriteDelay{50};
 
 // DIR/paper.txt: one line per printed line; every document ends with the
-// line kPaperCut (where the cutter would cut).
+// line kPaperCut (where the cutter would cut). While held (a command's change
+// is open, see PrinterChange), lines wait in memory until release() writes
+// them or drop() forgets them.
 class Paper {
 public:
     static constexpr std::string_view kPaperCut = "-------- cut --------";
@@ -25,9 +27,18 @@ public:
     void printLine(std::string_view line);
     void cut();
 
+    void hold();
+    // Writes what waits. The lines belong to a change already kept: a failure
+    // to write them loses them (standard error says so) and throws nothing.
+    void release() noexcept;
+    void drop() noexcept;
+
 private:
     void append(std::string_view text);
+    void write(std::string_view text);
     std::string path_;
+    bool held_ = false;
+    std::string waiting_;
 };
 
 // DIR/display.txt: the whole display, one line per row, each row exactly

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iostream>
 
 namespace tervo::sim {
 
@@ -48,9 +49,14 @@ void Printer::loadOrCreate() {
             insert.bind(1, info.number).bindBlob(2, parvel::utf8ToCp1250(info.initialUtf8)).run();
     }
     tx.commit();
+    loadMemory();
+}
 
+void Printer::loadMemory() {
+    // The error report is not kept in printer.db: it stays as it is.
     for (const ParamInfo& info : paramCatalogue()) {
-        if (!without_.count(info.number))
+        if (!without_.count(info.number) &&
+            !(volatileParam(info.number) && params_.count(info.number)))
             params_[info.number] = parvel::utf8ToCp1250(info.initialUtf8);
     }
     Statement params = db_.prepare("SELECT number, value FROM params");
@@ -59,11 +65,12 @@ void Printer::loadOrCreate() {
         if (params_.count(number) && !volatileParam(number))
             params_[number] = params.columnBytes(1);
     }
+    counters_.clear();
     Statement counters = db_.prepare("SELECT name, value FROM counters");
     while (counters.step())
         counters_[counters.columnBytes(0)] = counters.columnInt(1);
-    if (auto offset = stored(kClockOffsetKey))
-        clockOffset_ = toInt(*offset);
+    const auto offset = stored(kClockOffsetKey);
+    clockOffset_ = offset ? toInt(*offset) : 0;
 }
 
 bool Printer::hasParam(int number) const {
@@ -86,11 +93,13 @@ void Printer::setParam(int number, std::string_view value) {
     auto it = params_.find(number);
     if (it == params_.end() || it->second == value)
         return;
-    if (!volatileParam(number))
+    if (!volatileParam(number)) {
         db_.prepare("INSERT OR REPLACE INTO params (number, value) VALUES (?, ?)")
             .bind(1, number)
             .bindBlob(2, value)
             .run();
+        memoryChanged_ = true;
+    }
     it->second = std::string(value);
 }
 
@@ -105,8 +114,9 @@ Printer::Clock::time_point Printer::now() const {
 void Printer::setClock(Clock::time_point printerTime) {
     // Rounded up: a clock set to 14:05:00 must not read 14:04:59 at once.
     const auto offset = std::chrono::ceil<std::chrono::seconds>(printerTime - Clock::now());
+    store(kClockOffsetKey, std::to_string(offset.count()));
     clockOffset_ = offset.count();
-    store(kClockOffsetKey, std::to_string(clockOffset_));
+    memoryChanged_ = true;
 }
 
 std::int64_t Printer::counter(std::string_view name) const {
@@ -120,6 +130,7 @@ void Printer::setCounter(std::string_view name, std::int64_t value) {
         .bind(2, value)
         .run();
     counters_[std::string(name)] = value;
+    memoryChanged_ = true;
 }
 
 std::int64_t Printer::nextCounter(std::string_view name) {
@@ -160,6 +171,13 @@ void Printer::clearError() {
     setParam(param::kErrorString, "");
 }
 
+void Printer::afterCommit(std::function<void()> action) {
+    if (changing_)
+        afterCommit_.push_back(std::move(action));
+    else
+        action();
+}
+
 bool Printer::wait(std::chrono::milliseconds duration) {
     std::unique_lock lock(waitMutex_);
     return !waitCv_.wait_for(lock, duration, [this] { return stopping_; });
@@ -171,6 +189,53 @@ void Printer::stopWaiting() {
         stopping_ = true;
     }
     waitCv_.notify_all();
+}
+
+} // namespace tervo::sim
+
+namespace tervo::sim {
+
+PrinterChange::PrinterChange(Printer& printer) : printer_(printer) {
+    printer_.db_.begin();
+    printer_.changing_ = true;
+    printer_.memoryChanged_ = false;
+    printer_.afterCommit_.clear();
+    printer_.paper_.hold();
+}
+
+PrinterChange::~PrinterChange() {
+    if (!open_)
+        return;
+    printer_.db_.rollback();
+    printer_.changing_ = false;
+    printer_.paper_.drop();
+    printer_.afterCommit_.clear();
+    if (!printer_.memoryChanged_)
+        return;
+    try {
+        printer_.loadMemory();
+        printer_.memoryChanged_ = false;
+    } catch (const std::exception& e) {
+        std::cerr << "tervo-sim: cannot read printer.db again: " << e.what() << '\n';
+    }
+}
+
+void PrinterChange::commit() {
+    printer_.db_.commit();
+    open_ = false;
+    printer_.changing_ = false;
+    printer_.memoryChanged_ = false;
+    // Kept: now, and only now, it may show outside.
+    printer_.paper_.release();
+    auto actions = std::move(printer_.afterCommit_);
+    printer_.afterCommit_.clear();
+    for (auto& action : actions) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            std::cerr << "tervo-sim: " << e.what() << '\n';
+        }
+    }
 }
 
 } // namespace tervo::sim

@@ -2,8 +2,8 @@
 // The printer's memory and its outside world. Command handlers (commands_*.cpp)
 // read and change the printer only through this class; it keeps the state in
 // memory and writes every change through to DIR/printer.db inside the
-// transaction that the dispatcher opens around each command, so that a command
-// is kept whole or not at all when the process ends.
+// PrinterChange that the dispatcher opens around each command, so that a
+// command is kept whole or not at all, in memory as in printer.db.
 //
 // Only the command thread touches a Printer (stopWaiting excepted).
 
@@ -13,12 +13,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tervo::sim {
 
@@ -69,6 +71,12 @@ public:
     bool wait(std::chrono::milliseconds duration);
     void stopWaiting();
 
+    // A file beside printer.db that follows a change (a logo's picture) is
+    // written by `action` once the change has committed; a change that is
+    // rolled back drops it. A failure of `action` goes to standard error: the
+    // change is kept.
+    void afterCommit(std::function<void()> action);
+
     Paper& paper() { return paper_; }
     Display& display() { return display_; }
     CommandLog& log() { return log_; }
@@ -77,7 +85,10 @@ public:
     Database& db() { return db_; }
 
 private:
+    friend class PrinterChange;
     void loadOrCreate();
+    // Parameters, counters and the clock offset as printer.db holds them.
+    void loadMemory();
 
     std::string stateDir_;
     std::set<int> without_;
@@ -89,10 +100,36 @@ private:
     Paper paper_;
     Display display_;
     CommandLog log_;
+    bool changing_ = false;      // a PrinterChange is open
+    bool memoryChanged_ = false; // ... and has changed what is kept in memory
+    std::vector<std::function<void()>> afterCommit_;
 
     std::mutex waitMutex_;
     std::condition_variable waitCv_;
     bool stopping_ = false;
+};
+
+// One command's changes, kept whole or not at all: a transaction on
+// printer.db, with what the command prints (Paper) and the files that follow
+// it (Printer::afterCommit) held back until the transaction has committed.
+// Without commit(), or when the commit fails, the transaction is rolled back,
+// the printed lines are dropped and the printer's memory is read again from
+// printer.db: what the printer answers afterwards is what it keeps. Paper thus
+// never runs ahead of the memory; after a crash it may lack the lines of the
+// last commands.
+class PrinterChange {
+public:
+    explicit PrinterChange(Printer& printer);
+    ~PrinterChange();
+    PrinterChange(const PrinterChange&) = delete;
+    PrinterChange& operator=(const PrinterChange&) = delete;
+    // Throws DatabaseError when printer.db cannot be written; the change is
+    // then undone as without commit().
+    void commit();
+
+private:
+    Printer& printer_;
+    bool open_ = true;
 };
 
 } // namespace tervo::sim

@@ -85,7 +85,9 @@ void erase(Printer& printer) {
 std::optional<std::string> answerAfter(Printer& printer, std::int64_t previous) {
     ensureTable(printer);
     const bool fromStart = previous == 0 || previous == -2;
-    if (!fromStart && !exists(printer, previous))
+    // A number the log no longer holds: the walk starts again. One after the
+    // last record is no record at all.
+    if (!fromStart && !exists(printer, previous) && firstAfter(printer, previous))
         return std::string("-2\t\t\t");
     const auto number = firstAfter(printer, fromStart ? 0 : previous);
     if (!number)

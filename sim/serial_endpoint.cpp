@@ -30,11 +30,10 @@ void makeRaw(int fd) {
 
 } // namespace
 
-class SerialEndpoint::Line : public StreamLink<asio::posix::stream_descriptor> {
+class SerialEndpoint::Line : public StreamLink {
 public:
-    Line(asio::io_context& io, CommandRunner& runner, LinkConfig config,
-         asio::posix::stream_descriptor master, int slaveFd)
-        : StreamLink(io, runner, config, std::move(master), {}), slaveFd_(slaveFd) {}
+    Line(LinkLoop& loop, CommandRunner& runner, LinkConfig config, int master, int slaveFd)
+        : StreamLink(loop, runner, config, master, Kind::Terminal, {}), slaveFd_(slaveFd) {}
 
 protected:
     // Nobody reads the line: what waits to go out is lost, as on a real line.
@@ -48,17 +47,21 @@ protected:
         tcflush(slaveFd_, TCIFLUSH);
     }
 
+public:
+    void setSlave(int fd) { slaveFd_ = fd; }
+
 private:
     int slaveFd_;
 };
 
-SerialEndpoint::SerialEndpoint(asio::io_context& io, CommandRunner& runner, LinkConfig config,
+SerialEndpoint::SerialEndpoint(LinkLoop& loop, CommandRunner& runner, LinkConfig config,
                                std::string linkPath)
-    : io_(io), runner_(runner), config_(config), linkPath_(std::move(linkPath)) {
+    : loop_(loop), runner_(runner), config_(config), linkPath_(std::move(linkPath)) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0)
         throwErrno("posix_openpt");
-    asio::posix::stream_descriptor masterStream(io, master);
+    // Owned by the line from here on, which closes it.
+    line_ = std::make_shared<Line>(loop_, runner_, config_, master, -1);
     if (grantpt(master) != 0 || unlockpt(master) != 0)
         throwErrno("grantpt/unlockpt");
     char name[128];
@@ -80,7 +83,7 @@ SerialEndpoint::SerialEndpoint(asio::io_context& io, CommandRunner& runner, Link
     fs::remove(link, ignored); // a stale link from a run that did not end cleanly
     fs::create_symlink(slavePath_, link);
 
-    line_ = std::make_shared<Line>(io_, runner_, config_, std::move(masterStream), slaveFd_);
+    line_->setSlave(slaveFd_);
 }
 
 SerialEndpoint::~SerialEndpoint() {

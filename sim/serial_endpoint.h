@@ -14,8 +14,7 @@ class SerialEndpoint {
 public:
     // Creates the pseudo-terminal and the link `linkPath`; throws
     // std::system_error on failure.
-    SerialEndpoint(asio::io_context& io, CommandRunner& runner, LinkConfig config,
-                   std::string linkPath);
+    SerialEndpoint(LinkLoop& loop, CommandRunner& runner, LinkConfig config, std::string linkPath);
     ~SerialEndpoint();
     SerialEndpoint(const SerialEndpoint&) = delete;
     SerialEndpoint& operator=(const SerialEndpoint&) = delete;
@@ -27,7 +26,7 @@ public:
 private:
     class Line;
 
-    asio::io_context& io_;
+    LinkLoop& loop_;
     CommandRunner& runner_;
     LinkConfig config_;
     std::string linkPath_;

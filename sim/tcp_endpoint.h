@@ -13,32 +13,40 @@
 
 namespace tervo::sim {
 
-class TcpEndpoint {
+class TcpEndpoint : public LoopSource {
 public:
     // Throws std::system_error when the address cannot be bound.
-    TcpEndpoint(asio::io_context& io, CommandRunner& runner, LinkConfig config,
-                const std::string& host, std::uint16_t port);
-    asio::ip::tcp::endpoint localEndpoint() const { return acceptor_.local_endpoint(); }
-    void start() { acceptNext(); }
+    TcpEndpoint(LinkLoop& loop, CommandRunner& runner, LinkConfig config, const std::string& host,
+                std::uint16_t port);
+    ~TcpEndpoint() override;
+    TcpEndpoint(const TcpEndpoint&) = delete;
+    TcpEndpoint& operator=(const TcpEndpoint&) = delete;
+
+    // The bound address as "HOST:PORT" ("[HOST]:PORT" for IPv6).
+    std::string localAddress() const;
+    void start();
     void stop();
 
-private:
-    using Link = StreamLink<asio::ip::tcp::socket>;
-    void acceptNext();
-    void serve(asio::ip::tcp::socket socket);
-    void serveNext();
-    void watchIdle();
+    // LoopSource: the listener, and the idle limit of the served link.
+    platform::Handle handle() const override { return listener_; }
+    unsigned interest() const override;
+    void ready(unsigned what) override;
+    std::optional<Clock::time_point> deadline() const override;
+    void expire(Clock::time_point now) override;
 
-    asio::io_context& io_;
+private:
+    void serve(int socket);
+    void serveNext();
+
+    LinkLoop& loop_;
     CommandRunner& runner_;
     LinkConfig config_;
-    asio::ip::tcp::acceptor acceptor_;
-    std::shared_ptr<Link> active_;
+    int listener_ = -1;
+    std::shared_ptr<StreamLink> active_;
     // Taken from the backlog while active_ is served, not yet read from:
     // whatever they sent waits in their sockets.
-    std::deque<asio::ip::tcp::socket> waiting_;
-    bool accepting_ = false;
-    asio::steady_timer idleTimer_;
+    std::deque<int> waiting_;
+    bool started_ = false;
     bool stopped_ = false;
 };
 

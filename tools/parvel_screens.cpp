@@ -21,18 +21,23 @@
 #include "fiscalmem/fm_jobs.h"
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_viewer_dialog.h"
+#include "fiscalmem/turnover_chart_dialog.h"
 #include "jobs/job_engine.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_jobs.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
 #include "service/console_page.h"
+#include "service/logo_page.h"
+#include "service/logo_preview_dialog.h"
 #include "service/service_events_dialog.h"
 #include "store/connection_settings_dialog.h"
 #include "store/login_dialog.h"
 #include "store/password_dialog.h"
 #include "store/settings_store.h"
+#include "widgets/file_dialogs_ui.h"
 #include "widgets/messages_ui.h"
+#include "widgets/page_helpers_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,12 +47,23 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QChart>
+#include <QChartView>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -209,6 +225,30 @@ bool saveEditors(QWidget* window, const QDir& out) {
     return ok;
 }
 
+// The turnover chart of the closings just read: every day, then one month with
+// the mouse over a day.
+bool saveTurnoverChart(QWidget* page, const QDir& out) {
+    parvel::TurnoverChartDialog chart(page, parvel::fmBuffer());
+    bool ok = save(&chart, out, QStringLiteral("turnover-chart"));
+    const auto& days = chart.days().days;
+    if (days.empty()) {
+        std::fprintf(stderr, "parvel-screens: the printer has no daily closings\n");
+        return false;
+    }
+    const auto months = parvel::turnoverPeriods(chart.days(), parvel::TurnoverScale::Month);
+    chart.zoom(parvel::TurnoverScale::Month, static_cast<int>(months.size()) - 1);
+    QApplication::processEvents();
+    const parvel::DaySpan shown = chart.shownDays();
+    const std::size_t day = shown.begin + (shown.end - shown.begin) / 2;
+    QAbstractSeries* series = chart.chart()->series().value(0);
+    const QPointF at = chart.chart()->mapToPosition(
+        QPointF(static_cast<qreal>(parvel::chartTimeOf(days[day])), 0.0), series);
+    chart.hoverAt(chart.chartView()->mapFromScene(chart.chart()->mapToScene(at - QPointF(0, 40))));
+    ok = save(&chart, out, QStringLiteral("turnover-chart-month")) && ok;
+    chart.hide();
+    return ok;
+}
+
 // The fiscal-memory viewer as page 303 opens it: read from the printer, on the
 // daily closings alone and on all tables.
 bool saveViewers(QWidget* page, const QDir& out) {
@@ -232,6 +272,9 @@ bool saveViewers(QWidget* page, const QDir& out) {
                                           view.comboPosition > 0);
             ok = save(&viewer, out, QString::fromLatin1(view.name)) && ok;
             viewer.hide();
+            if (view.comboPosition == 5) {
+                ok = saveTurnoverChart(page, out) && ok;
+            }
         }
         parvel::fmRelease();
     }
@@ -263,10 +306,119 @@ bool saveJournalView(QWidget* page, const QDir& out) {
         std::fprintf(stderr, "parvel-screens: the document's lines could not be read\n");
         return false;
     }
-    parvel::JournalViewDialog view(page, parvel::documentLines(), lines);
-    const bool ok = save(&view, out, QStringLiteral("journal-view"));
+    const std::vector<std::string>& text = parvel::documentLines();
+    parvel::JournalViewDialog view(page, text, lines);
+    bool ok = save(&view, out, QStringLiteral("journal-view"));
+    // Ctrl+F and a word of a line below the top, typed in small letters;
+    // a word with a diacritic sign where there is one.
+    auto* find = view.findChild<QLineEdit*>(QString::fromLatin1(parvel::journal_view::kFind));
+    QString word;
+    QString plainWord;
+    for (std::size_t i = text.size() * 2 / 3; i < text.size() && word.isEmpty(); ++i) {
+        for (const QString& token : parvel::fromCp(text[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token.size() < 4 || !token.at(0).isLetter()) {
+                continue;
+            }
+            const bool diacritic = std::any_of(token.begin(), token.end(),
+                                               [](QChar c) { return c.unicode() > 0x7F; });
+            if (diacritic) {
+                word = token.toLower();
+                break;
+            }
+            if (plainWord.isEmpty()) {
+                plainWord = token.toLower();
+            }
+        }
+    }
+    if (word.isEmpty()) {
+        word = plainWord;
+    }
+    if (find == nullptr || word.isEmpty()) {
+        std::fprintf(stderr, "parvel-screens: no word to find in the journal view\n");
+        return false;
+    }
+    QKeyEvent ctrlF(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &ctrlF);
+    find->setText(word);
+    view.findNext();
+    ok = save(&view, out, QStringLiteral("journal-view-find")) && ok;
     view.hide();
     return ok;
+}
+
+// The file dialog of "Zapísať logo" answered with a picture made here.
+class LogoFileAnswer : public parvel::FileDialogs {
+public:
+    explicit LogoFileAnswer(QString path) : path_(std::move(path)) {}
+    std::optional<QString> openFile(QWidget*, const parvel::FileDialogRequest&) override {
+        return path_;
+    }
+    std::optional<QString> saveFile(QWidget*, const parvel::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> pickFolder(QWidget*, const parvel::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    parvel::PrintSetup setUpPrinter(QWidget*, QPrinter&) override {
+        return parvel::PrintSetup::Cancelled;
+    }
+
+private:
+    QString path_;
+};
+
+// A logo with a name, a frame and a grey ramp: the ramp shows where the
+// printer's black ends.
+QImage sampleLogo() {
+    QImage image(320, 96, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 3));
+    painter.drawRoundedRect(QRectF(2, 2, 316, 92), 12, 12);
+    QLinearGradient ramp(QPointF(16, 0), QPointF(304, 0));
+    ramp.setColorAt(0, Qt::black);
+    ramp.setColorAt(1, Qt::white);
+    painter.fillRect(QRectF(16, 68, 288, 16), ramp);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(44);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawText(QRectF(0, 8, 320, 56), Qt::AlignCenter, QStringLiteral("PARVEL"));
+    return image;
+}
+
+// "Zapísať logo" with its preview, then "Naprogramovať logá" on the logo page.
+bool saveLogoPreview(QWidget* window, QWidget* page, const QDir& out) {
+    QTemporaryDir dir;
+    const QString bitmap = dir.filePath(QStringLiteral("logo.bmp"));
+    if (!dir.isValid() || !sampleLogo().save(bitmap, "BMP")) {
+        std::fprintf(stderr, "parvel-screens: cannot write the sample logo\n");
+        return false;
+    }
+    LogoFileAnswer answer(bitmap);
+    parvel::FileDialogs* previous = parvel::setFileDialogs(&answer);
+    bool previewSaved = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr ||
+            modal->objectName() != QLatin1String(parvel::logo_preview::kResource)) {
+            return;
+        }
+        watcher.stop();
+        previewSaved = save(modal, out, QStringLiteral("logo-preview"));
+        if (auto* write = modal->findChild<QPushButton*>(
+                QString::fromLatin1(parvel::logo_preview::kWrite))) {
+            write->click();
+        }
+    });
+    watcher.start(50);
+    clickId(page, parvel::logo_page::kWriteLogo);
+    parvel::setFileDialogs(previous);
+    clickId(page, parvel::logo_page::kProgramLogos);
+    const bool programmed = save(window, out, QStringLiteral("logo-programmed"));
+    return previewSaved && programmed;
 }
 
 int takeScreens(const QString& folder) {
@@ -284,7 +436,8 @@ int takeScreens(const QString& folder) {
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->objectName() != QLatin1String("401")) {
+        if (modal != nullptr && modal->objectName() != QLatin1String("401") &&
+            modal->objectName() != QLatin1String(parvel::logo_preview::kResource)) {
             modal->close();
         }
     });
@@ -335,6 +488,12 @@ int takeScreens(const QString& folder) {
             if (state.page == parvel::records_page::kResource) {
                 ok = saveJournalView(tabs->widget(i), out) && ok;
             }
+        }
+    }
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->objectName() == QString::number(parvel::logo_page::kResource)) {
+            tabs->setCurrentIndex(i);
+            ok = saveLogoPreview(&window, tabs->widget(i), out) && ok;
         }
     }
     // The calendar of the first date picker: Slovak whatever the desktop says.

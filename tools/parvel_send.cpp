@@ -259,9 +259,15 @@ Link openLink(const Options& options) {
     return nullptr;
 }
 
+// One write per answer: every answer shows as soon as it is there, also in a
+// pipe, and costs no more than that.
 void show(const std::vector<std::string>& cp1250Lines) {
-    for (const auto& line : cp1250Lines)
-        std::cout << parvel::cp1250ToUtf8(line) << '\n';
+    std::string out;
+    for (const auto& line : cp1250Lines) {
+        out += parvel::cp1250ToUtf8(line);
+        out += '\n';
+    }
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     std::cout.flush();
 }
 
@@ -271,8 +277,11 @@ void showSyntaxError(std::size_t lineNumber, const std::string& why) {
     std::cerr << "parvel-send: line " << lineNumber << ": " << why << '\n';
 }
 
-// Runs one line; true when it succeeded.
-bool runLine(TervoLink* link, const std::string& utf8Line, std::size_t lineNumber) {
+// Runs one line; true when it succeeded. `response` has room for any answer
+// (kResponseSize) and is used for every line: the library ends the text with
+// its NUL and the length tells where, so it is never cleared.
+bool runLine(TervoLink* link, const std::string& utf8Line, std::size_t lineNumber,
+             std::vector<char>& response) {
     const std::string line = parvel::utf8ToCp1250(utf8Line);
     // The converter puts '?' for what code page 1250 lacks; a printer must not
     // get a different text from the one the technician typed.
@@ -304,7 +313,6 @@ bool runLine(TervoLink* link, const std::string& utf8Line, std::size_t lineNumbe
         show(parvel::formatConsoleAnswer(code, failureText(link, code), {}));
         return false;
     }
-    std::vector<char> response(kResponseSize, '\0');
     const int read = tervo_read_response(link, response.data(), kResponseSize);
     if (read < 0) {
         // The command ran, but its answer is lost; showing "Rsp: 0" with no
@@ -321,6 +329,8 @@ bool runLine(TervoLink* link, const std::string& utf8Line, std::size_t lineNumbe
 } // namespace
 
 int main(int argc, char** argv) {
+    // All output goes through the C++ streams, which need not keep step with C's.
+    std::ios::sync_with_stdio(false);
     Options options;
     if (const auto problem = parseOptions(argc, argv, options)) {
         std::cerr << "parvel-send: " << problem->message << "\n\n" << kUsage;
@@ -341,8 +351,9 @@ int main(int argc, char** argv) {
     if (options.limitSeconds)
         tervo_set_command_limit(link.get(), static_cast<unsigned>(*options.limitSeconds) * 1000u);
     int status = kExitOk;
+    std::vector<char> response(kResponseSize, '\0');
     for (std::size_t i = 0; i < options.lines.size(); ++i)
-        if (!runLine(link.get(), options.lines[i], i + 1))
+        if (!runLine(link.get(), options.lines[i], i + 1, response))
             status = kExitLineFailed;
     return status;
 }

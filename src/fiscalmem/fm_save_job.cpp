@@ -69,6 +69,9 @@ void fmSaveJob(void*) {
                 break;
             setProgress(static_cast<double>(share) * (t - first + 1));
         }
+    } else {
+        // The folder's message has been shown; the job must not read as done.
+        failJob(fm_code::kTableFile, "Nemôžem vytvoriť adresár na zadanej ceste.");
     }
     finishJob();
 }

@@ -6,6 +6,7 @@
 #include "fiscalmem/fm_record_buffer.h"
 #include "fiscalmem/fm_table_model_ui.h"
 #include "fiscalmem/fm_viewer_layout.h"
+#include "fiscalmem/turnover_chart_dialog.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "widgets/folder_choice_ui.h"
@@ -38,22 +39,37 @@ FmViewerDialog::FmViewerDialog(QWidget* owner, int position, bool singleTable) :
     const FmViewerLayout layout = fmViewerLayout(position);
     const int w = layout.listWidth;
     setFixedSize(w + 16, kHeight);
+    // The daily closings also come as a chart: its button takes the right
+    // end of the title's place.
+    const bool closings = position == kClosingsPosition;
+    const int titleWidth = closings ? w - 216 - kChartButtonWidth - 8 : w - 216;
 
     if (singleTable) {
         auto* title = withId(new QLineEdit(fromCp1250(fmTableTitle(position)), this), kTitle);
         title->setReadOnly(true);
         title->setAlignment(Qt::AlignCenter);
         title->setEnabled(false);
-        title->setGeometry(8, 8, w - 216, 21);
+        title->setGeometry(8, 8, titleWidth, 21);
     } else {
         auto* choice = withId(new QComboBox(this), kTableChoice);
         for (int i = 0; i < fmTableCount(); ++i)
             choice->addItem(fromCp1250(fmTableTitle(i)));
         choice->setCurrentIndex(position);
-        choice->setGeometry(8, 8, w - 216, 21);
+        choice->setGeometry(8, 8, titleWidth, 21);
         connect(choice, &QComboBox::currentIndexChanged, this, [this](int chosen) {
             if (chosen >= 0)
                 done(chosen);
+        });
+    }
+
+    if (closings) {
+        auto* chart = new QPushButton(QString::fromUtf8("Graf obratu"), this);
+        chart->setObjectName(QString::fromLatin1(kChartButton));
+        chart->setGeometry(w - 208 - kChartButtonWidth, 8, kChartButtonWidth, 21);
+        chart->setAutoDefault(false);
+        connect(chart, &QPushButton::clicked, this, [this] {
+            TurnoverChartDialog dialog(this, fmBuffer());
+            dialog.exec();
         });
     }
 

@@ -22,6 +22,11 @@ constexpr int kSave = 1997;
 constexpr int kClose = 1998;
 constexpr int kList = 2000;
 
+// The daily closings (catalogue position 4) have a chart beside their list.
+constexpr int kClosingsPosition = 4;
+constexpr const char* kChartButton = "turnoverChartButton";
+constexpr int kChartButtonWidth = 88;
+
 constexpr int kViewerClosed = 1234;
 constexpr int kHeight = 395;
 } // namespace fm_viewer

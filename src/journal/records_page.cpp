@@ -4,10 +4,13 @@
 #include "device/device_job_data.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
+#include "fiscalmem/fm_record_buffer.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_jobs.h"
+#include "journal/journal_verify.h"
+#include "journal/journal_verify_dialog.h"
 #include "journal/journal_view_dialog.h"
 #include "widgets/file_dialogs_ui.h"
 #include "widgets/folder_choice_ui.h"
@@ -131,10 +134,15 @@ QGroupBox* RecordsPage::buildJournalOperations() {
     grid->addWidget(toCard, 2, 1);
     auto* save = button(group, "Uložiť", kJournalSave);
     auto* erase = button(group, "Vymazať", kJournalErase);
+    auto* verify = button(group, "Overiť", kJournalVerify);
+    verify->setToolTip(QString::fromUtf8("Overí archív stiahnutých žurnálov podľa kontrolných kódov "
+                                         "vo fiškálnej pamäti"));
     connect(save, &QPushButton::clicked, this, &RecordsPage::saveJournal);
     connect(erase, &QPushButton::clicked, this, &RecordsPage::eraseJournal);
+    connect(verify, &QPushButton::clicked, this, &RecordsPage::verifyArchive);
     grid->addWidget(save, 3, 0);
     grid->addWidget(erase, 3, 1);
+    grid->addWidget(verify, 4, 0, 1, 2);
     return group;
 }
 
@@ -252,6 +260,40 @@ void RecordsPage::eraseJournal() {
     RunJob(this);
     if (jobSucceeded())
         notice(this, "Žurnál bol v Tervo vymazaný.", kMsgErased);
+}
+
+// Reads table 6 from the printer (the read job asks this page's table combo
+// box, which shows the digest table meanwhile) and checks the chosen archive
+// against it; the report comes in a window of its own.
+void RecordsPage::verifyArchive() {
+    const auto folder = chooseFolder(this);
+    if (!folder)
+        return;
+    const int shown = fmTable_->currentIndex();
+    fmTable_->setCurrentIndex(6);
+    JobState& state = GetJobState();
+    state.jobCode = kFmReadJob;
+    state.quiet = 1;
+    RunJob(this);
+    fmTable_->setCurrentIndex(shown);
+    if (!jobSucceeded()) {
+        fmRelease();
+        // Quiet job: a cancel or unusable settings were reported already.
+        if (state.resultCode != 0)
+            ShowMessage(this, cpText("Chyba"), state.errorText, state.resultCode, kMbIconWarning);
+        return;
+    }
+    const journal::DigestParse parse = journal::digestTableFrom(fmBuffer());
+    fmRelease();
+    if (parse.error != journal::DigestSourceError::None) {
+        ShowMessage(this, cpText("Chyba"), journal::digestSourceErrorText(parse).c_str(),
+                    kMsgVerifyTable, kMbIconWarning);
+        return;
+    }
+    const journal::VerifyReport report = journal::verifyArchive(*folder, parse.table);
+    auto* dialog = new JournalVerifyDialog(this, journal::reportLines(report), report.allAgree());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void RecordsPage::readJournalSpace() {

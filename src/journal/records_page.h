@@ -39,6 +39,8 @@ constexpr int kDocumentList = 1086;
 constexpr int kDocumentLoad = 1088;
 constexpr int kDocumentPrint = 1090;
 constexpr int kDocumentShow = 1166;
+// "Overiť": the journal archive against the fiscal memory.
+constexpr int kJournalVerify = 1175;
 
 constexpr int kFmTableDropWidth = 250;
 
@@ -49,6 +51,7 @@ constexpr int kMsgErased = 3803;
 constexpr int kMsgLogErase = 3804;
 constexpr int kMsgNoDocumentChosen = 3805;
 constexpr int kMsgNoDocuments = 3806;
+constexpr int kMsgVerifyTable = 3065; // the digest table makes no sense
 } // namespace records_page
 
 class RecordsPage : public QWidget {
@@ -72,6 +75,7 @@ private:
     void viewFiscalMemory();
     void saveJournal();
     void eraseJournal();
+    void verifyArchive();
     void readJournalSpace();
     void loadDocuments();
     void showDocument();

@@ -7,6 +7,7 @@
 #include "jobs/messages.h"
 #include "service/logo_bitmap_ui.h"
 #include "service/logo_jobs.h"
+#include "service/logo_preview_dialog.h"
 #include "service/logo_rows.h"
 #include "widgets/file_dialogs_ui.h"
 #include "widgets/page_helpers_ui.h"
@@ -18,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -60,6 +63,7 @@ LogoPage::LogoPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(buildMemory(), 0, 0);
     layout->addWidget(buildLogos(), 1, 0);
     layout->addWidget(buildTextLogos(), 0, 1, 2, 1, Qt::AlignTop);
+    layout->addWidget(buildProgrammed(), 2, 0, 1, 2);
     layout->setRowStretch(2, 1);
     layout->setColumnStretch(0, 1);
 }
@@ -119,6 +123,47 @@ QWidget* LogoPage::buildTextLogos() {
     layout->addWidget(header);
     layout->addWidget(trailer);
     return group;
+}
+
+QWidget* LogoPage::buildProgrammed() {
+    auto* group = new QGroupBox(QString::fromUtf8(" Naprogramované logo "), this);
+    auto* layout = new QVBoxLayout(group);
+    programmedText_ = new QLabel(group);
+    programmedText_->setObjectName(QString::fromLatin1(kProgrammedText));
+    programmedPicture_ = new QLabel;
+    programmedPicture_->setObjectName(QString::fromLatin1(kProgrammedPicture));
+    programmedPicture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    programmedPicture_->setMargin(4);
+    // A logo may be far larger than the page: it scrolls, on white paper.
+    auto* paper = new QScrollArea(group);
+    paper->setWidget(programmedPicture_);
+    paper->setWidgetResizable(true);
+    paper->setMinimumHeight(120);
+    paper->setBackgroundRole(QPalette::Base);
+    layout->addWidget(programmedText_);
+    layout->addWidget(paper, 1);
+    connect(slots_, &QComboBox::currentIndexChanged, this, &LogoPage::showProgrammed);
+    showProgrammed();
+    return group;
+}
+
+void LogoPage::showProgrammed() {
+    const int slot = slots_->currentIndex();
+    const std::optional<LogoPixels>* picture =
+        slot >= 0 && slot < kLogoSlots ? &programmed_[static_cast<std::size_t>(slot)] : nullptr;
+    if (picture == nullptr || !picture->has_value()) {
+        programmedText_->setText(
+            QString::fromUtf8("Logo %1: v tomto behu programu nebolo zapísané a naprogramované.")
+                .arg(slot + 1));
+        programmedPicture_->clear();
+        return;
+    }
+    const LogoPixels& pixels = **picture;
+    programmedText_->setText(QString::fromUtf8("Logo %1 tak, ako bolo zapísané: %2 × %3 bodov")
+                                 .arg(slot + 1)
+                                 .arg(pixels.width)
+                                 .arg(pixels.height));
+    programmedPicture_->setPixmap(QPixmap::fromImage(logoImage(pixels)));
 }
 
 int LogoPage::selectedSlot() const {
@@ -182,6 +227,15 @@ void LogoPage::writeLogo() {
         bitmapError(this, "Chyba pri načítavaní bitmapy", logo_bitmap::kLoadFailed);
         return;
     }
+    // What the printer will get, read back from the very rows that are sent.
+    LogoPixels sent = logoPixelsFromRows(rows, loaded.pixels.width);
+    const long long freeBytes =
+        leadingInteger(fieldView(jobDataAs<BitmapMemoryData>(jobState()).freeSpace));
+    {
+        LogoPreviewDialog preview(this, sent, slot + 1, freeBytes);
+        if (preview.exec() != QDialog::Accepted)
+            return;
+    }
     JobState& state = GetJobState();
     auto& image = jobDataAs<LogoImage>(state);
     std::memset(&image, 0, sizeof image);
@@ -192,12 +246,29 @@ void LogoPage::writeLogo() {
         image.rows[i] = rows.row(i);
     state.jobCode = kWriteLogoJob;
     RunJob(this);
+    const bool written = jobSucceeded();
     // The row texts go with `rows`; nothing may point at them after the job.
     std::memset(image.rows, 0, sizeof image.rows);
+    // The printer drops what waited for this slot as soon as a new logo for
+    // it begins, whether or not the new one arrives whole.
+    auto& waiting = written_[static_cast<std::size_t>(slot)];
+    if (written)
+        waiting = std::move(sent);
+    else
+        waiting.reset();
 }
 
 void LogoPage::programLogos() {
-    runJob(this, kProgramJob);
+    if (!runJob(this, kProgramJob))
+        return;
+    for (int slot = 0; slot < kLogoSlots; ++slot) {
+        auto& written = written_[static_cast<std::size_t>(slot)];
+        if (written) {
+            programmed_[static_cast<std::size_t>(slot)] = std::move(written);
+            written.reset();
+        }
+    }
+    showProgrammed();
 }
 
 void LogoPage::testPrint() {

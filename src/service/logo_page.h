@@ -5,11 +5,15 @@
 // text logos are edited by the configuration's line editor: the page asks for
 // it through the signal textLogoRequested, which the composition root connects.
 
+#include "service/logo_rows.h"
+
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace parvel {
@@ -30,6 +34,10 @@ constexpr int kTrailerLines = 1150;
 // Messages of "Zapísať logo".
 constexpr int kBadMaxWidth = 3012;
 constexpr int kNoSlot = 3016;
+
+// The picture of the selected slot as this page wrote and programmed it.
+constexpr const char* kProgrammedPicture = "programmedLogo";
+constexpr const char* kProgrammedText = "programmedLogoText";
 } // namespace logo_page
 
 class LogoPage : public QWidget {
@@ -52,6 +60,8 @@ private:
     QWidget* buildMemory();
     QWidget* buildLogos();
     QWidget* buildTextLogos();
+    QWidget* buildProgrammed();
+    void showProgrammed();
 
     // Job 17; true when the three figures were read.
     bool readMemory();
@@ -62,6 +72,11 @@ private:
 
     std::array<QLineEdit*, 3> figures_{};
     QComboBox* slots_ = nullptr;
+    QLabel* programmedPicture_ = nullptr;
+    QLabel* programmedText_ = nullptr;
+    // Per slot: written and waiting for "Naprogramovať logá", and programmed.
+    std::array<std::optional<LogoPixels>, kLogoSlots> written_{};
+    std::array<std::optional<LogoPixels>, kLogoSlots> programmed_{};
 };
 
 } // namespace parvel

@@ -72,6 +72,62 @@ bool LogoRows::encode(const LogoPixels& pixels, int logoNumber) {
     return true;
 }
 
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The pixels of one row text into `out` (width bytes); false when the text
+// is not a row of that width.
+bool decodeRow(const char* text, int width, std::uint8_t* out) {
+    int tabs = 0;
+    while (*text != '\0' && tabs < 2)
+        tabs += *text++ == '\t' ? 1 : 0;
+    if (tabs < 2)
+        return false;
+    const int bytes = (width + 7) / 8;
+    for (int i = 0; i < bytes; ++i) {
+        const int high = hexDigit(text[0]);
+        const int low = high < 0 ? -1 : hexDigit(text[1]);
+        if (low < 0)
+            return false;
+        text += 2;
+        const int byte = high << 4 | low;
+        for (int bit = 0; bit < 8 && i * 8 + bit < width; ++bit)
+            out[i * 8 + bit] = (byte & (0x80 >> bit)) != 0 ? 1 : 0;
+    }
+    return *text == '\0';
+}
+
+} // namespace
+
+LogoPixels logoPixelsFromRows(const LogoRows& rows, int width) {
+    LogoPixels pixels;
+    if (width < 1 || rows.count() < 1)
+        return pixels;
+    pixels.black.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows.count()));
+    for (int y = 0; y < rows.count(); ++y) {
+        if (!decodeRow(rows.row(y),
+                       width,
+                       pixels.black.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width)))
+            return {};
+    }
+    pixels.width = width;
+    pixels.height = rows.count();
+    return pixels;
+}
+
+std::int64_t logoMemoryBytes(int width, int height) {
+    if (width < 1 || height < 1)
+        return 0;
+    return (static_cast<std::int64_t>(width) + 7) / 8 * height;
+}
+
 RowAllocator setRowAllocator(RowAllocator allocator) {
     const RowAllocator previous = rowAllocator;
     rowAllocator = allocator != nullptr ? allocator : &allocateRow;

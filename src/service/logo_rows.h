@@ -65,6 +65,14 @@ private:
     std::vector<std::unique_ptr<char[]>> rows_;
 };
 
+// The picture the printer gets from `rows`: the dots read back from the row
+// texts themselves, so that a preview of it is exactly what is sent. Empty
+// (0 × 0) when a row is not a row of `width` pixels.
+LogoPixels logoPixelsFromRows(const LogoRows& rows, int width);
+
+// The bytes of logo memory a picture takes: (width + 7) / 8 per row.
+std::int64_t logoMemoryBytes(int width, int height);
+
 // Row texts come from this allocator: a null result is a failed allocation.
 // Tests put one that fails in its place; nullptr restores the default.
 using RowAllocator = std::unique_ptr<char[]> (*)(std::size_t size);

@@ -1,11 +1,12 @@
 #pragma once
 // What both transports share. Asio opens the link (resolution and connection,
 // the serial port and its settings); the exchange itself then runs on the
-// descriptor with plain non-blocking reads and writes and poll(), which waits
-// for the link and for an eventfd that abort() signals from another thread.
-// One command costs a write, a poll and a read: the fewest system calls a
-// wait with a deadline and an abort allows.
+// descriptor with plain non-blocking reads and writes, and waits (through
+// platform/wait.h) for the link and for a wake-up that abort() raises from
+// another thread. One command costs a write, a wait and a read: the fewest
+// system calls a wait with a deadline and an abort allows.
 
+#include "platform/wait.h"
 #include "transport.h"
 
 #include <tervocomm.h>
@@ -14,26 +15,20 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace tervo {
 
 template <class Stream> class AsioTransport : public Transport {
 public:
-    AsioTransport() : stream_(io_), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~AsioTransport() override {
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-    }
+    AsioTransport() : stream_(io_) {}
 
     // Once the link is open: its descriptor from now on, without blocking.
     // false when that cannot be arranged.
     bool ready() {
         fd_ = stream_.native_handle();
         const int flags = ::fcntl(fd_, F_GETFL);
-        return wakeFd_ >= 0 && flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0;
+        return wakeup_.valid() && flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0;
     }
 
     int write(std::string_view bytes, Clock::time_point deadline) override {
@@ -47,7 +42,7 @@ public:
                 continue;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
                 return TERVO_E_LINK_LOST;
-            if (const int rc = waitFor(POLLOUT, deadline))
+            if (const int rc = waitFor(platform::kWritable, deadline))
                 return rc;
         }
         return TERVO_OK;
@@ -57,7 +52,7 @@ public:
              Clock::time_point deadline) override {
         got = 0;
         for (;;) {
-            if (const int rc = waitFor(POLLIN, deadline))
+            if (const int rc = waitFor(platform::kReadable, deadline))
                 return rc;
             const ssize_t n = ::read(fd_, buffer, size);
             if (n > 0) {
@@ -95,10 +90,7 @@ public:
     }
 
 protected:
-    void wake() override {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-    }
+    void wake() override { wakeup_.raise(); }
 
     // A socket must not raise SIGPIPE when the printer has gone.
     virtual ssize_t writeSome(int fd, const char* data, std::size_t size) {
@@ -108,7 +100,7 @@ protected:
 private:
     // Waits until the link is ready for `events`, the deadline passes, or an
     // abort comes. 0, TERVO_E_TIMEOUT or TERVO_E_ABORTED.
-    int waitFor(short events, Clock::time_point deadline) {
+    int waitFor(unsigned events, Clock::time_point deadline) {
         for (;;) {
             // An abort that came before the wait is seen here, one that
             // comes during it wakes the poll.
@@ -118,19 +110,14 @@ private:
             if (now >= deadline)
                 return TERVO_E_TIMEOUT;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-            pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
-            const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-            if (ready < 0 && errno != EINTR)
+            platform::Watch watch{fd_, events};
+            const auto outcome = platform::wait(&watch, 1, &wakeup_, left);
+            if (outcome.failed)
                 return TERVO_E_LINK_LOST;
-            if (ready > 0 && fds[1].revents != 0) {
-                // Taken in any case, so that a wake for an abort that has been
-                // answered already does not make every later poll return.
-                std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
-                continue;
-            }
+            if (outcome.woken)
+                continue; // the abort, if that is what it was, is seen above
             // Errors and hang-ups show in the read or write that follows.
-            if (ready > 0 && fds[0].revents != 0)
+            if (watch.ready != 0)
                 return TERVO_OK;
         }
     }
@@ -138,7 +125,7 @@ private:
     asio::io_context io_{1};
     Stream stream_;
     int fd_ = -1;
-    int wakeFd_ = -1;
+    platform::Wakeup wakeup_;
 };
 
 } // namespace tervo

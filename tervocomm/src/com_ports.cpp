@@ -1,6 +1,6 @@
 #include <tervocomm_ports.h>
 
-#include <sys/stat.h>
+#include "platform/wait.h"
 
 namespace tervo {
 
@@ -8,8 +8,7 @@ std::string comPortDevice(int n) {
     if (n < 1)
         return {};
     std::string link = "ports/COM" + std::to_string(n);
-    struct stat st;
-    if (::lstat(link.c_str(), &st) == 0)
+    if (platform::entryExists(link))
         return link;
     if (n <= 32)
         return "/dev/ttyS" + std::to_string(n - 1);
@@ -22,8 +21,7 @@ std::string comPortDevice(int n) {
 
 bool comPortExists(int n) {
     const std::string path = comPortDevice(n);
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    return !path.empty() && platform::isCharacterDevice(path);
 }
 
 } // namespace tervo

@@ -10,17 +10,24 @@
 
 #include "cp1250.h"
 #include "journal/journal_answers.h"
+#include "journal/journal_find.h"
+#include "journal/journal_verify_dialog.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace parvel {
 namespace {
@@ -184,6 +191,124 @@ TEST_F(JournalPageTest, LogEraseTellsToRestartOnlyAfterItWorked) {
     for (std::size_t i = before; i < harness->messages().size(); ++i)
         EXPECT_EQ(cp1250ToUtf8(harness->messages()[i].text).find("vypnúť a zapnúť"),
                   std::string::npos);
+}
+
+
+// "Overiť": the archive folder asked for, table 6 read from the printer, and
+// the report in a list with the same texts as the command line's.
+TEST_F(JournalPageTest, VerifyShowsTheArchiveAgainstTheFiscalMemory) {
+    const fs::path archive = folder.path() / "archiv";
+    dialogs.answerFolder(QString::fromStdString(archive.string()));
+    click(&page, ids::kJournalSave);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+
+    auto report = [&] {
+        dialogs.answerFolder(QString::fromStdString(archive.string()));
+        click(&page, ids::kJournalVerify);
+        QStringList rows;
+        const auto dialogs = page.findChildren<JournalVerifyDialog*>();
+        if (dialogs.isEmpty())
+            return rows;
+        auto* list = child<QListWidget>(dialogs.back(), journal_verify_view::kList);
+        for (int i = 0; list != nullptr && i < list->count(); ++i)
+            rows << list->item(i)->text();
+        delete dialogs.back();
+        return rows;
+    };
+    QStringList rows = report();
+    ASSERT_EQ(rows.size(), 4) << rows.join("|").toStdString();
+    const std::set<std::string> names = test::namesIn(archive);
+    const std::vector<std::string> blocks(names.begin(), names.end());
+    EXPECT_EQ(rows[0], QString::fromStdString(blocks[0]) +
+                           QString::fromUtf8("/T_0001.txt: zhoduje sa s fiškálnou pamäťou"));
+    EXPECT_EQ(rows[3], QString::fromUtf8("Bloky: 3, zhoduje sa: 3, nezhoduje sa: 0, bez záznamu: 0, "
+                                         "otvorený deň: 0, nečitateľné: 0"));
+    // Only the digest table was read, and the page's choice of table is back.
+    EXPECT_EQ(sim.executedCount("gFTH"), 1);
+    EXPECT_EQ(child<QComboBox>(&page, ids::kFmTable)->currentIndex(), 0);
+
+    // A byte changed in the archive is found and named.
+    const fs::path changed = archive / blocks[2] / "T_0001.txt";
+    std::string bytes = test::readFile(changed);
+    bytes[0] = static_cast<char>(bytes[0] ^ 0x20);
+    std::ofstream(changed, std::ios::binary | std::ios::trunc) << bytes;
+    rows = report();
+    EXPECT_TRUE(rows.contains(QString::fromStdString(blocks[2]) +
+                              QString::fromUtf8("/T_0001.txt: nezhoduje sa s fiškálnou pamäťou")))
+        << rows.join("|").toStdString();
+}
+
+} // namespace
+} // namespace parvel
+
+namespace parvel {
+namespace {
+
+// What a person does: Ctrl+F, then types the text key by key (a character
+// outside ASCII goes as the text of a key event).
+void typeInto(QWidget* field, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, field, Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+}
+
+QString findStatus(QWidget* view) {
+    return view->findChild<QLabel*>(QString::fromLatin1(journal_view::kFindStatus))->text();
+}
+
+TEST(JournalViewFind, CtrlFFindsEveryMatchInTurnWrapsAndScrollsToIt) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.push_back(utf8ToCp1250("Položka " + std::to_string(i) + "   1,00"));
+    lines[20] = utf8ToCp1250("Účtenka č. 42");
+    lines[150] = utf8ToCp1250("ČÍSLO DKP 12345");
+    lines[151] = utf8ToCp1250("cislo bez diakritiky");
+    JournalViewDialog view(nullptr, lines, {});
+    view.show();
+    QApplication::setActiveWindow(&view);
+    auto* list = child<QListWidget>(&view, journal_view::kList);
+    auto* field = view.findChild<QLineEdit*>(QString::fromLatin1(journal_view::kFind));
+    ASSERT_NE(field, nullptr);
+
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(field->hasFocus());
+    typeInto(field, QString::fromUtf8("č"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(view.currentMatch().has_value());
+    EXPECT_EQ(view.currentMatch()->line, 20u);
+    EXPECT_EQ(view.currentMatch()->column, 1u); // "Úč"
+    EXPECT_EQ(list->currentRow(), 20);
+    EXPECT_EQ(findStatus(&view), QString::fromUtf8("1 z 3"));
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(view.currentMatch()->column, 8u); // "č. 42"
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(list->currentRow(), 150); // the capital, not line 151's plain "c"
+    EXPECT_EQ(findStatus(&view), QString::fromUtf8("3 z 3"));
+    // Scrolled into view.
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(150))));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(list->currentRow(), 20) << "wraps to the first";
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(list->currentRow(), 150) << "and back over the top to the last";
+
+    field->clear();
+    typeInto(field, QStringLiteral("storno"));
+    child<QAbstractButton>(&view, journal_view::kClose); // still there
+    view.findChild<QAbstractButton*>(QString::fromLatin1(journal_view::kFindNext))->click();
+    EXPECT_FALSE(view.currentMatch().has_value());
+    EXPECT_EQ(findStatus(&view), QString::fromUtf8("Nenájdené"));
+    EXPECT_TRUE(view.isVisible()) << "Enter in the find field does not close the view";
+}
+
+// The find's own lower case of every CP1250 character is the one Qt knows.
+TEST(JournalViewFind, LowerCaseOfEveryCp1250CharacterIsUnicodes) {
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const char lower = static_cast<char>(journal::cp1250Lower(static_cast<unsigned char>(byte)));
+        const QString character = fromCp(std::string(1, c));
+        EXPECT_EQ(fromCp(std::string(1, lower)), character.toLower()) << "byte " << byte;
+    }
 }
 
 } // namespace

@@ -14,13 +14,17 @@
 #include "scripted_file_dialogs.h"
 #include "service/logo_bitmap_ui.h"
 #include "service/logo_page.h"
+#include "service/logo_preview_dialog.h"
 #include "service/logo_rows.h"
 #include "sim_process.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,51 +133,54 @@ void PrintTo(const Depth& d, std::ostream* os) {
     *os << d.name;
 }
 
-class BitmapDepths : public testing::TestWithParam<Depth> {};
-
-TEST_P(BitmapDepths, EveryPixelPrintsByItsBrightness) {
-    const Depth& d = GetParam();
-    QTemporaryDir dir;
+// A 13 × 5 picture at depth `d` (rows padded in the file, a part byte in
+// the printer's row); `black` says which pixels must print black.
+std::string depthPicture(const Depth& d, std::function<bool(int, int)>& black) {
     BmpLayout layout;
-    layout.width = 13; // rows padded in the file, a part byte in the printer's row
+    layout.width = 13;
     layout.height = 5;
     layout.bits = d.bits;
     layout.topDown = d.topDown;
-    std::function<bool(int, int)> black;
-    std::string file;
     if (d.bits == 1) {
         // Only the colours count, never the palette index.
         layout.palette = d.invertedPalette ? std::vector<Rgb>{{255, 255, 255}, {0, 0, 0}}
                                          : std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}};
         black = [](int x, int y) { return (x * y + x) % 3 == 0; };
         const int blackIndex = d.invertedPalette ? 1 : 0;
-        file = buildBmp(layout, {}, [&](int x, int y) { return black(x, y) ? blackIndex : 1 - blackIndex; });
-    } else {
-        if (d.bits <= 8) {
-            // The inks at the end of a palette whose first entries are unused.
-            layout.palette.assign(static_cast<std::size_t>(1 << d.bits) - kInks.size(), Rgb{0, 0, 0});
-            for (const Ink& ink : kInks)
-                layout.palette.push_back(ink.colour);
-        }
-        const int first = d.bits <= 8 ? (1 << d.bits) - static_cast<int>(kInks.size()) : 0;
-        black = [](int x, int y) { return kInks[static_cast<std::size_t>(inkAt(x, y))].black; };
-        file = buildBmp(layout, inkColours(), [&](int x, int y) { return first + inkAt(x, y); });
+        auto isBlack = black;
+        return buildBmp(layout, {}, [=](int x, int y) { return isBlack(x, y) ? blackIndex : 1 - blackIndex; });
     }
+    if (d.bits <= 8) {
+        // The inks at the end of a palette whose first entries are unused.
+        layout.palette.assign(static_cast<std::size_t>(1 << d.bits) - kInks.size(), Rgb{0, 0, 0});
+        for (const Ink& ink : kInks)
+            layout.palette.push_back(ink.colour);
+    }
+    const int first = d.bits <= 8 ? (1 << d.bits) - static_cast<int>(kInks.size()) : 0;
+    black = [](int x, int y) { return kInks[static_cast<std::size_t>(inkAt(x, y))].black; };
+    return buildBmp(layout, inkColours(), [&](int x, int y) { return first + inkAt(x, y); });
+}
+
+const Depth kDepths[] = {
+    {"OneBit", 1, false, false},         {"OneBitInverted", 1, false, true},
+    {"OneBitTopDown", 1, true, true},    {"FourBits", 4, false, false},
+    {"EightBits", 8, false, false},      {"EightBitsTopDown", 8, true, false},
+    {"TwentyFourBits", 24, false, false}, {"TwentyFourBitsTopDown", 24, true, false},
+    {"ThirtyTwoBits", 32, false, false},  {"ThirtyTwoBitsTopDown", 32, true, false}};
+
+class BitmapDepths : public testing::TestWithParam<Depth> {};
+
+TEST_P(BitmapDepths, EveryPixelPrintsByItsBrightness) {
+    QTemporaryDir dir;
+    std::function<bool(int, int)> black;
+    const std::string file = depthPicture(GetParam(), black);
     const LoadedLogo loaded = loadLogoBitmap(writeFile(dir, "logo.bmp", file), 384);
     ASSERT_EQ(loaded.code, 0);
     EXPECT_EQ(encodedRows(loaded.pixels, 2), expectedRows(2, 13, 5, black));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BitmapDepths,
-    testing::Values(Depth{"OneBit", 1, false, false}, Depth{"OneBitInverted", 1, false, true},
-                    Depth{"OneBitTopDown", 1, true, true}, Depth{"FourBits", 4, false, false},
-                    Depth{"EightBits", 8, false, false}, Depth{"EightBitsTopDown", 8, true, false},
-                    Depth{"TwentyFourBits", 24, false, false},
-                    Depth{"TwentyFourBitsTopDown", 24, true, false},
-                    Depth{"ThirtyTwoBits", 32, false, false},
-                    Depth{"ThirtyTwoBitsTopDown", 32, true, false}),
-    [](const auto& d) { return std::string(d.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BitmapDepths, testing::ValuesIn(kDepths),
+                         [](const auto& d) { return std::string(d.param.name); });
 
 TEST(BitmapEdges, TheMaximumWidthAndHeightAreTakenOneMoreIsNot) {
     QTemporaryDir dir;
@@ -331,6 +338,76 @@ TEST_F(LogoPageFake, ARowThatCannotBeAllocatedIsReportedAndNothingIsSent) {
     EXPECT_EQ(logoCommands(), 0);
 }
 
+// The rows of "sB" after the logo's header, as the printer got them.
+std::vector<std::string> rowsSent(const FakePrinter& printer) {
+    std::vector<std::string> rows;
+    for (const std::string& sent : printer.sent())
+        if (sent.rfind("sB ", 0) == 0 && sent.find("\t0\t") == std::string::npos)
+            rows.push_back(sent.substr(3));
+    return rows;
+}
+
+void clickNamed(QWidget* dialog, const char* name) {
+    auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+class PreviewOfDepths : public LogoPageFake, public testing::WithParamInterface<Depth> {};
+
+TEST_P(PreviewOfDepths, ShowsDotForDotTheRowsThatAreSent) {
+    widths({"384"});
+    std::function<bool(int, int)> black;
+    dialogs.answerOpen(writeFile(dir, "logo.bmp", depthPicture(GetParam(), black)));
+    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(1);
+    test::ModalSteps steps;
+    QImage shown;
+    QString memory;
+    steps.then([&](QWidget* dialog) {
+        auto* preview = qobject_cast<LogoPreviewDialog*>(dialog);
+        ASSERT_NE(preview, nullptr);
+        shown = preview->picture();
+        memory = dialog->findChild<QLabel*>(QString::fromLatin1(logo_preview::kMemory))->text();
+        clickNamed(dialog, logo_preview::kWrite);
+    });
+    click(&page, ids::kWriteLogo);
+    ASSERT_TRUE(steps.done());
+    ASSERT_EQ(shown.size(), QSize(13, 5));
+    const auto shownBlack = [&](int x, int y) { return shown.pixel(x, y) == qRgb(0, 0, 0); };
+    EXPECT_EQ(rowsSent(printer), expectedRows(2, 13, 5, shownBlack));
+    EXPECT_EQ(rowsSent(printer), expectedRows(2, 13, 5, black));
+    EXPECT_EQ(memory, QString::fromUtf8("Potrebná pamäť: 10 B, voľná pamäť: %1 B")
+                          .arg(QLocale().toString(32768)));
+    EXPECT_TRUE(harness.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PreviewOfDepths, testing::ValuesIn(kDepths),
+                         [](const auto& d) { return std::string(d.param.name); });
+
+TEST_F(LogoPageFake, CancelledPreviewSendsNothingAndWarnsOfALogoTooBig) {
+    printer.on("gP", "30", {0, "30\t9"}); // 16 × 8 takes 16 bytes
+    widths({"384"});
+    click(&page, ids::kReadMemory); // the fixture's first figures
+    dialogs.answerOpen(writeFile(dir, "logo.bmp", smallPictureFile()));
+    test::ModalSteps steps;
+    bool warned = false;
+    QString memory;
+    steps.then([&](QWidget* dialog) {
+        warned = dialog->findChild<QLabel*>(QString::fromLatin1(logo_preview::kMemoryWarning))
+                     ->isVisibleTo(dialog);
+        memory = dialog->findChild<QLabel*>(QString::fromLatin1(logo_preview::kMemory))->text();
+        clickNamed(dialog, logo_preview::kCancel);
+    });
+    const auto before = printer.sent().size();
+    click(&page, ids::kWriteLogo);
+    ASSERT_TRUE(steps.done());
+    EXPECT_TRUE(warned) << memory.toStdString();
+    EXPECT_EQ(logoCommands(), 0);
+    // The memory figures were read; after the preview nothing more went out.
+    EXPECT_EQ(printer.sent().size(), before + 3);
+    EXPECT_TRUE(harness.messages().empty());
+}
+
 // The picture a PBM file of the printer holds: "1" for black.
 std::vector<std::string> pbmPixels(const std::string& pbm, int& width, int& height) {
     std::istringstream in(pbm);
@@ -372,10 +449,26 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     dialogs.answerOpen(writeFile(dir, "logo.bmp", buildBmp(layout, colours, ink)));
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
 
-    click(&page, ids::kWriteLogo);
+    {
+        test::ModalSteps preview;
+        preview.then([](QWidget* dialog) { clickNamed(dialog, logo_preview::kWrite); });
+        click(&page, ids::kWriteLogo);
+        ASSERT_TRUE(preview.done());
+    }
     EXPECT_EQ(child<QLineEdit>(&page, ids::kMaxWidth)->text(), "384");
     EXPECT_EQ(sim.executedCount("sB"), 21);
+    auto* programmed = page.findChild<QLabel*>(QString::fromLatin1(ids::kProgrammedPicture));
+    ASSERT_NE(programmed, nullptr);
+    EXPECT_TRUE(programmed->pixmap().isNull()) << "written, not yet programmed";
     click(&page, ids::kProgramLogos);
+    const QImage written = programmed->pixmap().toImage();
+    ASSERT_EQ(written.size(), QSize(40, 20));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(written.pixel(x, y) == qRgb(0, 0, 0), ink(x, y) != 0) << x << "," << y;
+    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(0);
+    EXPECT_TRUE(programmed->pixmap().isNull()) << "slot 1 was not written";
+    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
     click(&page, ids::kReadMemory);
     EXPECT_EQ(child<QLineEdit>(&page, ids::kFreeMemory)->text(), QString::number(32768 - 5 * 20));
     click(&page, ids::kTestPrint);

@@ -73,6 +73,26 @@ protected:
                std::string::npos;
     }
 
+    // What the printer printed, without the cut lines.
+    std::string paperWithoutCuts() const {
+        std::string paper = sim.paperText();
+        const std::string cut = "-------- cut --------\n";
+        for (std::size_t at; (at = paper.find(cut)) != std::string::npos;)
+            paper.erase(at, cut.size());
+        return paper;
+    }
+
+    // The whole text journal, every line with its line feed.
+    std::string textJournal() {
+        const std::string summary = answer("gJSI", "1");
+        const std::size_t tab = summary.find('\t');
+        const long long lines = tab == std::string::npos ? 0 : std::stoll(summary.substr(tab + 1));
+        std::string text;
+        for (long long n = 1; n <= lines; ++n)
+            text += answer("gJL", "1\t" + std::to_string(n)) + "\n";
+        return text;
+    }
+
     // A printed line of 42 with `left` and `right` at its ends (UTF-8 in, CP1250 out).
     static std::string spreadLine(const std::string& left, const std::string& right) {
         const std::string l = utf8ToCp1250(left);

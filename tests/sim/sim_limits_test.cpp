@@ -164,5 +164,48 @@ TEST_F(SimLimits, HelloWithAnotherSizeIsNotAnswered) {
     EXPECT_TRUE(client.hello());
 }
 
+// A command belongs to a session that HELLO began, and its sequence number
+// runs from 1 (0 is HELLO's): one before HELLO, or with 0, is refused with a
+// code and neither run nor logged, nor kept as the session's last answer.
+struct OutsideASession {
+    const char* name;
+    bool hello;       // a session has begun before the command comes
+    std::uint8_t seq; // the command's sequence number
+    std::int32_t code;
+};
+
+class SimCommandsOutsideASession : public SimLimits,
+                                   public testing::WithParamInterface<OutsideASession> {};
+
+TEST_P(SimCommandsOutsideASession, AreRefusedUnrunAndTheSessionGoesOn) {
+    const OutsideASession& c = GetParam();
+    FrameClient client;
+    ASSERT_TRUE(client.connectTcp(sim.port()));
+    if (c.hello)
+        ASSERT_TRUE(client.hello());
+    const auto refused = client.command("sP", "6\t0", c.seq);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, c.code);
+    EXPECT_EQ(refused->text, "");
+
+    if (!c.hello)
+        ASSERT_TRUE(client.hello());
+    // The refused command left nothing: VatIncluded is still 1, and the same
+    // seq in the session runs rather than being answered from memory.
+    EXPECT_EQ(client.command("gP", "6", 1)->text, "6\t1");
+    EXPECT_EQ(client.command("ECHO", "in the session", 2)->text, "in the session");
+    EXPECT_EQ(sim.executedCount("sP"), 0);
+    EXPECT_EQ(sim.executedCount("ECHO"), 1);
+}
+
+const OutsideASession kOutsideASession[] = {
+    {"BeforeHello", false, 1, 3},
+    {"BeforeHelloWithSeqZero", false, 0, 3},
+    {"SeqZeroInASession", true, 0, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimCommandsOutsideASession, testing::ValuesIn(kOutsideASession),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace parvel::test

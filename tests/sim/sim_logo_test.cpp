@@ -65,6 +65,8 @@ TEST_F(SimLogo, HeaderLogoIsPrintedAboveTheHeaderLinesOfEveryDocument) {
     answer("eNF");
     const std::string paper = sim.paperText();
     EXPECT_NE(paper.find("[LOGO 8 384x1]\nPotraviny Tatra\n"), std::string::npos) << paper;
+    // The marker stands for a picture: it is paper only, not a line of the text journal.
+    EXPECT_EQ(textJournal(), "Potraviny Tatra\n" + utf8ToCp1250("NEFISKÁLNY DOKLAD") + "\nRiadok\n");
 
     // An empty slot and 0 print no logo.
     for (const char* selection : {"28\t2", "28\t0"}) {

@@ -40,6 +40,7 @@ public:
     // stop(), then start() again with the same arguments.
     void restart();
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     int port() const { return port_; }
     std::string tcpAddress() const; // "127.0.0.1:PORT"
