@@ -14,6 +14,13 @@ PARVEL_PACKAGES=(
   clang libclang-rt-14-dev
   locales
   libcli11-dev nlohmann-json3-dev libstb-dev
+  # USB sticks for the tests: exFAT, FAT and NTFS through FUSE.
+  exfat-fuse exfatprogs fusefat dosfstools ntfs-3g
+  # Qt's own dialogs in Slovak.
+  qt6-translations-l10n
+  # The fonts of a desktop with ghostscript: "Courier New" is missing there
+  # and fontconfig offers a proportional face for it.
+  fonts-urw-base35
 )
 
 # A locale with a decimal comma, under which the tests check that numbers go

@@ -57,6 +57,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -469,6 +470,17 @@ int takeScreens(const QString& folder) {
                   QStringLiteral("main-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
              ok;
     }
+    // The same pages in a window as large as the screen: a page must use the
+    // room, not leave half of it empty.
+    const QSize usual = window.size();
+    window.resize(window.screen()->availableSize());
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        ok = save(&window, out,
+                  QStringLiteral("large-%1-%2").arg(i).arg(tabs->widget(i)->objectName())) &&
+             ok;
+    }
+    window.resize(usual);
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->widget(i)->objectName() == QString::number(parvel::records_page::kResource)) {
             tabs->setCurrentIndex(i);

@@ -71,7 +71,7 @@ const JobTableRow kJobs[] = {
     {50, statusJob},                          // read the status parameters ("gP")
     {51, documentListJob},                    // journal documents ("gJSI", "gBDJI", "gDJI")
     {52, documentPrintJob},                   // journal print ("pJC")
-    {53, consoleJob},                         // command console
+    {53, consoleJob, Arg::None, nullptr, nullptr, true}, // command console, its own link
     {54, readClockJob},                       // read date and time ("gDT")
     {55, serviceEventPrintJob, Arg::Text, "1"}, // service-event printout, event 1
     {56, serviceEventPrintJob, Arg::Text, "2"}, // service-event printout, event 2

@@ -15,14 +15,48 @@
 
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 namespace parvel {
 
 using namespace main_window;
+
+namespace {
+
+// Where the link leads: the connection type and what that type uses. A
+// setting the type does not use (the speed of an Ethernet link) changes
+// nothing.
+std::tuple<int, int, int, int, std::string> connectionTarget() {
+    const int type = settings::connectionType();
+    switch (type) {
+    case 0:
+        return {type, settings::comPort(), 0, 0, {}};
+    case 1:
+        return {type, settings::comPort(), settings::baudRate(), settings::linkAddress(), {}};
+    case 2:
+        return {type, settings::addressSet(), 0, 0, settings::networkAddress()};
+    default:
+        return {type, 0, 0, 0, {}};
+    }
+}
+
+} // namespace
+
+int MainWindow::openConnection(QWidget* owner) {
+    const auto before = connectionTarget();
+    const int result = openConnectionSettings(owner);
+    if (connectionTarget() != before)
+        for (QWidget* page : pages_)
+            if (page->metaObject()->indexOfSlot("forgetPrinterData()") >= 0)
+                QMetaObject::invokeMethod(page, "forgetPrinterData");
+    return result;
+}
 
 MainWindow::MainWindow(bool firstStart)
     : QDialog(nullptr, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
@@ -33,8 +67,15 @@ MainWindow::MainWindow(bool firstStart)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(tabs_);
     buildMenu();
+    // The progress dialog opens the connection settings after unusable ones.
+    setSettingsDialogLauncher(
+        [this](WindowHandle owner) { return openConnection(static_cast<QWidget*>(owner)); });
     // Wide enough for the status help's lines of 99 characters.
     resize(800, 500);
+}
+
+MainWindow::~MainWindow() {
+    installConnectionSettingsLauncher();
 }
 
 void MainWindow::buildMenu() {
@@ -89,7 +130,7 @@ std::optional<int> MainWindow::initialise() {
                     cpText("Prvé spustenie programu, alebo boli nastavenia programu poškodené. "
                            "Skontrolujte prosím svoje nastavenia."),
                     kFirstStart, kMbIconWarning);
-        if (openConnectionSettings(this) == -1) {
+        if (openConnection(this) == -1) {
             return 0;
         }
     }
@@ -129,7 +170,7 @@ int MainWindow::createTabPages() {
 void MainWindow::runCommand(int id) {
     switch (id) {
     case kCmdConnection:
-        openConnectionSettings(this);
+        openConnection(this);
         break;
     case kCmdChangePassword:
         changePassword(this);

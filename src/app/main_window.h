@@ -37,6 +37,7 @@ class MainWindow : public QDialog {
     Q_OBJECT
 public:
     explicit MainWindow(bool firstStart);
+    ~MainWindow() override;
 
     // The start-up steps that follow the window's creation: pages, login,
     // first-start notice. Nothing to go on; otherwise the program's exit code.
@@ -55,6 +56,9 @@ protected:
 private:
     void buildMenu();
     int createTabPages();
+    // The connection settings dialog; when it changed where the link leads,
+    // every page forgets what the printer had answered.
+    int openConnection(QWidget* owner);
 
     bool firstStart_;
     QTabWidget* tabs_;

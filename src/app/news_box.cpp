@@ -3,6 +3,7 @@
 #include "app/news_file.h"
 #include "cp1250.h"
 #include "jobs/messages.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/window_helpers_ui.h"
 
 #include <QFont>
@@ -20,12 +21,7 @@ NewsBox::NewsBox(QWidget* owner) : QDialog(owner) {
 
     auto* list = new QListWidget(this);
     list->setObjectName(QString::number(kList));
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(16);
-    font.setWeight(QFont::Normal);
-    // Only DejaVu may be installed: the hint keeps the fallback monospaced.
-    font.setStyleHint(QFont::Monospace);
-    list->setFont(font);
+    list->setFont(fixedPitchFont(16));
 
     auto* close = new QPushButton(QStringLiteral("Zatvoriť"), this);
     close->setObjectName(QString::number(kCloseButton));

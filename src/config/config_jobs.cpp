@@ -186,24 +186,39 @@ bool writeSet(ConfigurationSet& set) {
         for (int i = 0; i < count; ++i)
             raiseProgress(20.0 / count);
     };
+    auto& report = jobDataAs<SetWriteJobData>(jobState());
+    // One item: true when the printer took it. A refusal is recorded as the
+    // item that failed; a cancel before the item leaves it unsent.
+    auto write = [&report](SetItem item, const char* command, const std::string& argument) {
+        if (!jobMayGoOn())
+            return false;
+        if (!runStep(command, argument.c_str())) {
+            LockJobState();
+            const bool refused = jobState().resultCode != 0;
+            UnlockJobState();
+            if (refused)
+                report.failed = static_cast<std::int32_t>(item);
+            return false;
+        }
+        ++report.written;
+        return true;
+    };
     const std::string vat = vatArgument(set);
     built(vatCount);
-    if (!runStep("sVT", vat.c_str()))
+    if (!write(SetItem::VatRates, "sVT", vat))
         return false;
     const std::string header = lineArgument(set.headerLine[0], kLineSlotSize, set.headerCount);
     built(set.headerCount);
-    if (!runStep("sHL", header.c_str()))
+    if (!write(SetItem::HeaderLines, "sHL", header))
         return false;
     const std::string trailer = lineArgument(set.trailerLine[0], kLineSlotSize, set.trailerCount);
     built(set.trailerCount);
-    if (!runStep("sTL", trailer.c_str()))
+    if (!write(SetItem::TrailerLines, "sTL", trailer))
         return false;
-    const std::string vatId(fieldView(set.vatId));
-    if (!runStep("sSFI", vatId.c_str()))
+    if (!write(SetItem::VatId, "sSFI", std::string(fieldView(set.vatId))))
         return false;
     raiseProgress(5.0);
-    const std::string dkp(fieldView(set.dkp));
-    if (!runStep("sU", dkp.c_str()))
+    if (!write(SetItem::Dkp, "sU", std::string(fieldView(set.dkp))))
         return false;
     raiseProgress(5.0);
     return true;
@@ -331,6 +346,9 @@ void fiscalizeJob(void*) {
 
 void writeSetJob(void*) {
     auto& set = jobDataAs<ConfigurationSet>(jobState());
+    auto& report = jobDataAs<SetWriteJobData>(jobState());
+    report.written = 0;
+    report.failed = -1;
     setProgress(0.0);
     if (runStep("+++"))
         writeSet(set);
@@ -348,6 +366,31 @@ void readSetForWizardJob(void*) {
     if (runStep("+++") && readCountsAndItems(set, {5.0, 10.0, 15.0}))
         readWizardTail(set);
     closeLinkAndFinish();
+}
+
+std::string setWriteReport(const SetWriteJobData& data) {
+    static const char* const kItems[] = {"daňové hladiny", "riadky hlavičky", "riadky pätičky",
+                                         "IČ DPH / DIČ", "DKP"};
+    constexpr int kCount = static_cast<int>(SetItem::Count);
+    const int written = std::clamp<int>(data.written, 0, kCount);
+    const int failed = data.failed >= written && data.failed < kCount ? data.failed : -1;
+    auto list = [](int from, int to) {
+        std::string text;
+        for (int i = from; i < to; ++i)
+            text += std::string(i > from ? ", " : "") + kItems[i];
+        return text;
+    };
+    std::string text;
+    if (written == 0)
+        text = "Do Tervo sa nezapísalo nič.";
+    else
+        text = "Do Tervo sa zapísali: " + list(0, written) + ".";
+    if (failed >= 0)
+        text += std::string("\nZlyhal zápis: ") + kItems[failed] + ".";
+    const int rest = failed >= 0 ? failed + 1 : written;
+    if ((written > 0 || failed >= 0) && rest < kCount)
+        text += "\nNezapísané zostali: " + list(rest, kCount) + ".";
+    return utf8ToCp1250(text);
 }
 
 } // namespace parvel

@@ -74,9 +74,12 @@ FiscalSettingsPage::FiscalSettingsPage(QWidget* parent) : QWidget(parent) {
     right->addWidget(buildButtons(" Servisné udalosti ", {{kServiceEvents, "Udalosti"}}));
     right->addWidget(buildButtons(
         " FISKALIZÁCIA ", {{kShowSummary, "Zobraz fis. údaje"}, {kFiscalize, "FISKALIZÁCIA"}}));
-    right->addStretch(1);
-    grid->addLayout(right, 0, 1, 3, 1);
-    grid->setRowStretch(2, 1);
+    // The groups share the page's height: a maximised window has no empty half.
+    grid->addLayout(right, 0, 1, 2, 1);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
     auto connectButton = [this](int id, auto slot) {
         connect(findChild<QPushButton*>(QString::number(id)), &QPushButton::clicked, this, slot);
@@ -120,8 +123,18 @@ FiscalSettingsPage::buildButtons(const char* title,
 }
 
 void FiscalSettingsPage::readDkp() {
-    if (runJob(this, kReadDkpJob))
-        dkp_->setText(fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).dkpText)));
+    if (runJob(this, kReadDkpJob)) {
+        dkpRead_ = fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).dkpText));
+        dkp_->setText(dkpRead_);
+    }
+}
+
+void FiscalSettingsPage::forgetPrinterData() {
+    for (auto [edit, read] : {std::pair{dkp_, &dkpRead_}, std::pair{vatId_, &vatIdRead_}}) {
+        if (!read->isEmpty() && edit->text() == *read)
+            edit->clear();
+        read->clear();
+    }
 }
 
 void FiscalSettingsPage::writeDkp() {
@@ -138,8 +151,10 @@ void FiscalSettingsPage::writeDkp() {
 }
 
 void FiscalSettingsPage::readVatId() {
-    if (runJob(this, kReadVatIdJob))
-        vatId_->setText(fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).vatIdText)));
+    if (runJob(this, kReadVatIdJob)) {
+        vatIdRead_ = fromCp(fieldView(jobDataAs<IdentifierTexts>(jobState()).vatIdText));
+        vatId_->setText(vatIdRead_);
+    }
 }
 
 void FiscalSettingsPage::writeVatId() {
@@ -164,6 +179,15 @@ void FiscalSettingsPage::showSummary() {
 // agreed to the summary just read from the printer.
 void FiscalSettingsPage::fiscalize() {
     if (!showFiscalSummary(this, SummaryMode::Confirm).consented)
+        return;
+    // The consent is to the data; this is to the step itself, which no
+    // command takes back. "Nie" is the default.
+    if (ShowMessage(this, cpText("Otazka"),
+                    cpText("Fiškalizácia sa nedá vrátiť späť: údaje zo súhrnu sa natrvalo "
+                           "zapíšu do fiskálnej pamäte a Tervo ostane fiškalizované.\n\n"
+                           "Naozaj chcete Tervo fiškalizovať?"),
+                    kMsgFiscalizeForGood, kMbYesNo | kMbIconQuestion | kMbDefaultButton2) !=
+        kIdYes)
         return;
     if (runJob(this, kFiscalizeJob))
         ShowMessage(this, cpText("Upozornenie"), cpText("Fiškalizácia prebehla úspešne."),

@@ -5,6 +5,7 @@
 // consent. "Udalosti" opens the service events through the signal
 // serviceEventsRequested, which the composition root connects.
 
+#include <QString>
 #include <QWidget>
 
 class QLineEdit;
@@ -29,12 +30,18 @@ constexpr int kFiscalize = 1112;
 // Messages of this page.
 constexpr int kMsgDkpEmpty = 3315;
 constexpr int kMsgFiscalized = 3316;
+constexpr int kMsgFiscalizeForGood = 3317; // the question after the consent
 } // namespace fiscal_settings_page
 
 class FiscalSettingsPage : public QWidget {
     Q_OBJECT
 public:
     explicit FiscalSettingsPage(QWidget* parent = nullptr);
+
+public slots:
+    // The connection now leads to another printer, maybe: what the last one
+    // answered goes; what the technician typed stays.
+    void forgetPrinterData();
 
 signals:
     // "Udalosti" was pressed: the service events ("Servisné udalosti") belong
@@ -57,6 +64,8 @@ private:
 
     QLineEdit* dkp_ = nullptr;
     QLineEdit* vatId_ = nullptr;
+    QString dkpRead_;   // what the printer answered, as shown
+    QString vatIdRead_;
 };
 
 } // namespace parvel

@@ -5,6 +5,7 @@
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "widgets/file_dialogs_ui.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/page_helpers_ui.h"
 #include "widgets/window_helpers_ui.h"
 
@@ -32,12 +33,7 @@ constexpr int kReadJob = 29;
 constexpr int kPrintoutJob = 39;
 
 QFont courier(int pixelSize, QFont::Weight weight) {
-    QFont font(QStringLiteral("Courier New"));
-    // Only DejaVu may be installed: the hint keeps the fallback monospaced.
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
-    font.setWeight(weight);
-    return font;
+    return fixedPitchFont(pixelSize > 0 ? pixelSize : 1, weight);
 }
 
 QPushButton* button(QWidget* parent, const char* text, int id) {

@@ -3,6 +3,7 @@
 #include "cp1250.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
+#include "widgets/fixed_pitch_font_ui.h"
 
 #include <QDialog>
 
@@ -19,10 +20,7 @@ int emOfCell(int cellHeight) {
 } // namespace
 
 QFont lineFieldFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(emOfCell(16));
-    return font;
+    return fixedPitchFont(emOfCell(16));
 }
 
 QFont editorFont() {

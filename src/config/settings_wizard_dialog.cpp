@@ -1,6 +1,7 @@
 #include "config/settings_wizard_dialog.h"
 
 #include "config/config_editing.h"
+#include "config/config_jobs.h"
 #include "config/config_layouts.h"
 #include "config/fiscal_summary_dialog.h"
 #include "config/line_editor_dialog.h"
@@ -192,8 +193,10 @@ void WizardEditorDialog::writeToPrinter() {
                     0, kMbIconInformation);
     else
         ShowMessage(this, cpText("Chyba"),
-                    cpText("Počas programovania vznikla jedna, alebo viacero chýb.\nVo vlastnom "
-                           "zájme si skontrolujte naprogramované hodnoty"),
+                    (cpText("Počas programovania vznikla jedna, alebo viacero chýb.\nVo vlastnom "
+                            "zájme si skontrolujte naprogramované hodnoty\n\n") +
+                     setWriteReport(jobDataAs<SetWriteJobData>(state)))
+                        .c_str(),
                     kWriteFailed, kMbIconWarning);
     if (reachedPrinter)
         showFiscalSummary(this, SummaryMode::View);

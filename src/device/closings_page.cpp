@@ -53,9 +53,9 @@ void copyLimit(char (&field)[20], const std::string& text) {
 ClosingsPage::ClosingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QString::number(kResource));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(buildReports());
-    layout->addWidget(buildInfo());
-    layout->addStretch(1);
+    // The groups share the page's height: a maximised window has no empty half.
+    layout->addWidget(buildReports(), 1);
+    layout->addWidget(buildInfo(), 1);
     select(kSelectOverview);
 }
 

@@ -63,7 +63,11 @@ GeneralPage::GeneralPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(buildIdentification(), 0, 0, 2, 1);
     layout->addWidget(buildClock(), 0, 1);
     layout->addWidget(buildTests(), 1, 1);
-    layout->setRowStretch(2, 1);
+    // The groups share the page's height: a maximised window has no empty half.
+    layout->setRowStretch(0, 1);
+    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
     setClockMode(ClockMode::PcTime);
 }
 

@@ -3,6 +3,7 @@
 #include "device/device_job_data.h"
 #include "device/status_meanings.h"
 #include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QFontDatabase>
@@ -75,19 +76,18 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     helpText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     helpText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     helpText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    helpText_->setFont(mono);
+    helpText_->setFont(fixedPitchFont());
     helpText_->hide();
 
     readButton_ = withId(new QPushButton(QString::fromUtf8(kReadText), this), kReadButton);
     connect(readButton_, &QPushButton::clicked, this, &StatusPage::readPressed);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(valueArea_);
+    // The values, or the help in their place, take the page's height.
+    layout->addWidget(valueArea_, 1);
     layout->addWidget(helpText_, 1);
     layout->addWidget(readButton_);
-    belowButton_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    belowButton_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addItem(belowButton_);
 }
 
@@ -126,8 +126,6 @@ void StatusPage::showValues(bool shown) {
     helpShown_ = !shown;
     valueArea_->setVisible(shown);
     helpText_->setVisible(!shown);
-    belowButton_->changeSize(0, 0, QSizePolicy::Minimum,
-                             shown ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     layout()->invalidate();
     readButton_->setText(QString::fromUtf8(shown ? kReadText : kCloseHelpText));
 }

@@ -1,5 +1,6 @@
 // Job 46: the tables of the record buffer into a new "FmDownload_<stamp>"
-// folder, one "<table key>.txt" per table. It sends nothing to the printer.
+// folder in the chosen one, one "<table key>.txt" per table. It sends nothing
+// to the printer.
 
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
@@ -59,7 +60,10 @@ void fmSaveJob(void*) {
     const int share = 100 / (last - first + 1);
 
     auto& data = jobDataAs<FmPathJobData>(jobState());
-    if (createStampedFolder(data.path, sizeof data.path, "FmDownload") == 0) {
+    // A folder typed in the chooser that does not exist yet is made first
+    // (one level, below one that exists), as the journal download does.
+    if (createStampedFolder(data.path, sizeof data.path, nullptr) == 0 &&
+        createStampedFolder(data.path, sizeof data.path, "FmDownload") == 0) {
         const std::string folder = data.path;
         for (int t = first; t <= last; ++t) {
             const FmTableInfo& info = *fmTableAt(t - 1);

@@ -12,6 +12,7 @@
 #include "widgets/folder_choice_ui.h"
 #include "widgets/page_helpers_ui.h"
 
+#include <QFile>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -118,6 +119,12 @@ void FmViewerDialog::save() {
     JobState& state = GetJobState();
     state.jobCode = kFmSaveJob;
     RunJob(this);
+    // The job made a new folder with the date and time in its name: say which.
+    if (jobSucceeded()) {
+        const std::string text = cpText("Tabuľky fiskálnej pamäte boli uložené do adresára:\n") +
+                                 toCp(QFile::decodeName(jobPath()));
+        ShowMessage(this, cpText("Upozornenie"), text.c_str(), kMsgSaved, kMbIconInformation);
+    }
 }
 
 void openFmViewer(QWidget* owner, int comboPosition) {

@@ -28,6 +28,7 @@ constexpr const char* kChartButton = "turnoverChartButton";
 constexpr int kChartButtonWidth = 88;
 
 constexpr int kViewerClosed = 1234;
+constexpr int kMsgSaved = 3046; // where the tables went
 constexpr int kHeight = 395;
 } // namespace fm_viewer
 

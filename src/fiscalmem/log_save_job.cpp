@@ -59,8 +59,17 @@ bool write(ReplacingFile& file, std::string_view text) {
 }
 
 bool open(ReplacingFile& file) {
-    if (file.isOpen() || file.open() == ReplacingFile::Result::Ok)
+    if (file.isOpen())
         return true;
+    switch (file.open()) {
+    case ReplacingFile::Result::Ok:
+        return true;
+    case ReplacingFile::Result::CannotWrite: // a file the user may not write
+        failJob(fm_code::kFileWrite, "Chyba pri zapisovaní do súboru");
+        return false;
+    case ReplacingFile::Result::CannotCreate:
+        break;
+    }
     failJob(fm_code::kFileCreate, "Chyba pri vytváraní súboru");
     return false;
 }

@@ -142,6 +142,7 @@ void RunBatch(CommandEntry* entries, int count, int ownsProgress) {
     }
 
     int rc = 0;
+    bool failedUnderCancel = false;
     for (int i = 0; i < count; ++i) {
         CommandEntry& entry = entries[i];
         LockJobState();
@@ -174,7 +175,11 @@ void RunBatch(CommandEntry* entries, int count, int ownsProgress) {
         } else {
             rc = api.sendCommand(LinkHandle, entry.command, entry.arguments);
             LockJobState();
-            state.resultCode = rc;
+            // A command that fails after the technician asked to cancel (a
+            // frozen printer times out, an abort cuts the call short) ends
+            // as the cancel it was asked to be, not as that failure.
+            failedUnderCancel = rc != 0 && state.cancelRequested == 1;
+            state.resultCode = failedUnderCancel ? 0 : rc;
             if (entry.response != nullptr && entry.responseSize > 0) {
                 clear(entry);
                 if (api.readResponse(LinkHandle, entry.response, entry.responseSize) < 0)
@@ -186,7 +191,11 @@ void RunBatch(CommandEntry* entries, int count, int ownsProgress) {
         }
     }
 
-    if (rc != 0) {
+    if (failedUnderCancel) {
+        LockJobState();
+        state.errorText[0] = '\0';
+        UnlockJobState();
+    } else if (rc != 0) {
         LockJobState();
         setErrorText(state, rc);
         UnlockJobState();

@@ -155,8 +155,14 @@ int RunJob(WindowHandle window) {
             argument = journalBlock;
             break;
         }
-        worker = std::thread([body = row->worker, argument, &workerEnded] {
+        worker = std::thread([body = row->worker, argument, keep = row->keepsLinkOpen,
+                              &workerEnded] {
             body(argument);
+            // One rule for every job: a cancel between two commands, a
+            // failure of the worker's own or a printout that stops part-way
+            // leaves no link open behind the job.
+            if (!keep)
+                CloseLink();
             workerEnded = true;
             wakeProgressDialog();
         });

@@ -21,6 +21,9 @@ struct JobTableRow {
     JobArgument argument = JobArgument::None;
     const char* text = nullptr;    // Text: the argument; JournalBlock: the command
     const char* journal = nullptr; // JournalBlock: the journal number text
+    // Every job ends with its link closed, whatever way its worker ended;
+    // only the console keeps the link that its CONNECT line opened.
+    bool keepsLinkOpen = false;
 };
 
 // Every job of the program, one row per code. The composition root (src/app)

@@ -1,10 +1,13 @@
 #include "jobs/printout_sheet.h"
 
+#include "cp1250.h"
 #include "jobs/batch.h"
+#include "jobs/job_engine.h"
 #include "jobs/job_steps.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace parvel {
 
@@ -28,9 +31,29 @@ PrintoutSheet& PrintoutSheet::dateLine() {
     return *this;
 }
 
+namespace {
+
+// After a failure between "bNF" and "eNF" the printer still holds the open
+// non-fiscal document and refuses most else: the technician must know.
+void explainOpenDocument() {
+    const std::string more =
+        utf8ToCp1250("\n\nTlačiareň zostala v otvorenom nefiškálnom doklade. Ukončite ho "
+                     "príkazom \"eNF\" (napríklad v konzole) alebo resetom tlačiarne.");
+    LockJobState();
+    JobState& state = jobState();
+    if (state.resultCode != 0) {
+        const std::size_t used = strnlen(state.errorText, sizeof state.errorText - 1);
+        std::snprintf(state.errorText + used, sizeof state.errorText - used, "%s", more.c_str());
+    }
+    UnlockJobState();
+}
+
+} // namespace
+
 void PrintoutSheet::run() const {
     const double step = 100.0 / static_cast<double>(entries_.size());
     std::string date;
+    bool documentOpen = false;
     setProgress(0.0);
     for (const Entry& entry : entries_) {
         bool goOn = true;
@@ -48,8 +71,15 @@ void PrintoutSheet::run() const {
             if (!goOn)
                 break;
         }
-        if (!goOn)
+        if (!goOn) {
+            if (documentOpen)
+                explainOpenDocument();
             break;
+        }
+        if (std::strcmp(entry.command, "bNF") == 0)
+            documentOpen = true;
+        else if (std::strcmp(entry.command, "eNF") == 0)
+            documentOpen = false;
         raiseProgress(step);
     }
     finishJob();

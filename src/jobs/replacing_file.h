@@ -7,6 +7,14 @@
 //
 // Writes are buffered; each one reports whether everything written so far
 // has gone well, so a full disk is noticed at the latest by commit().
+//
+// The final name keeps its meaning: a symbolic link is written through (its
+// target is replaced, the link stays), and a file the user could not write is
+// refused, not replaced. In a folder where the user may not create files but
+// may write the existing file, the file is written in place: everything is
+// kept in memory until commit(), which then writes the file over in one go, so
+// that a failure or a cancel before it still leaves the old file untouched
+// (only a crash during that last write can leave it part-written).
 
 #include <cstddef>
 #include <string>
@@ -25,7 +33,8 @@ public:
 
     // Creates the temporary file. CannotCreate also when the final name is
     // taken by something other than a regular file (a folder, a FIFO): it
-    // could not be replaced.
+    // could not be replaced; CannotWrite when the existing file is one the
+    // user may not write.
     Result open();
     bool isOpen() const { return fd_ >= 0; }
 
@@ -42,13 +51,17 @@ public:
     void discard();
 
     const std::string& finalPath() const { return finalPath_; }
+    // Whether this file is written in place (see above).
+    bool inPlace() const { return inPlace_; }
 
 private:
     bool flush();
 
     std::string finalPath_;
+    std::string targetPath_; // the final path with its symbolic links followed
     std::string tempPath_;
     int fd_ = -1;
+    bool inPlace_ = false;
     bool failed_ = false;
     std::string buffer_;
 };

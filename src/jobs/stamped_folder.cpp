@@ -18,8 +18,6 @@ namespace {
 constexpr int kMaxSuffix = 99;
 
 int refuse() {
-    ShowMessage(jobState().parentWindow, cpText("Chyba"),
-                cpText("Nemôžem vytvoriť adresár na zadanej ceste."), 0, kMbIconWarning);
     return 1;
 }
 
@@ -45,6 +43,14 @@ bool placeIsWrong(int error) {
 } // namespace
 
 int createStampedFolder(char* path, std::size_t pathSize, const char* name) {
+    if (makeStampedFolder(path, pathSize, name) == 0)
+        return 0;
+    ShowMessage(jobState().parentWindow, cpText("Chyba"),
+                cpText("Nemôžem vytvoriť adresár na zadanej ceste."), 0, kMbIconWarning);
+    return 1;
+}
+
+int makeStampedFolder(char* path, std::size_t pathSize, const char* name) {
     const std::size_t length = pathSize > 0 ? strnlen(path, pathSize) : 0;
     if (length == 0 || length == pathSize || static_cast<unsigned char>(path[0]) < 32)
         return refuse();

@@ -17,4 +17,8 @@ namespace parvel {
 // A folder whose path would not fit `path` whole is refused, never cut.
 int createStampedFolder(char* path, std::size_t pathSize, const char* name);
 
+// The same without the message, for a job that reports the failure as its
+// own result (the progress dialog then shows it once, under the job's code).
+int makeStampedFolder(char* path, std::size_t pathSize, const char* name);
+
 } // namespace parvel

@@ -153,14 +153,15 @@ void documentLinesJob(void*) {
     const auto range = jobDataAs<DocumentLinesJobData>(jobState());
     progressBounce = 1;
     setProgress(0.0);
-    if (range.first < 1 || range.last < range.first ||
-        range.last - range.first >= kMaxDocumentLines) {
+    if (range.first < 1 || range.last < range.first) {
         failDevice();
         finishJob();
         return;
     }
+    // A document longer than the view holds shows its beginning.
+    const std::int64_t last = std::min(range.last, range.first + kMaxDocumentLines - 1);
     if (runStep("+++")) {
-        for (std::int64_t n = range.first; n <= range.last; ++n) {
+        for (std::int64_t n = range.first; n <= last; ++n) {
             if (!ask("gJL", "1\t%lld", n)) {
                 lines.clear();
                 break;

@@ -37,8 +37,8 @@ constexpr std::size_t kLineLimit = kMaxLineLength + 1;
 // Records `code` with the text of its kind and, on a line of its own, what
 // exactly went wrong (both UTF-8).
 void fail(int code, const char* textUtf8, const std::string& detailUtf8 = {}) {
-    const std::string text = detailUtf8.empty() ? std::string(textUtf8)
-                                                : std::string(textUtf8) + "\n" + detailUtf8;
+    const std::string text =
+        detailUtf8.empty() ? std::string(textUtf8) : std::string(textUtf8) + "\n" + detailUtf8;
     LockJobState();
     jobState().resultCode = code;
     std::snprintf(jobState().errorText, sizeof jobState().errorText, "%s",
@@ -113,7 +113,7 @@ private:
     char prefix_;
     JournalDownloadData& data_;
     FileHandle folder_;
-    FileHandle workingFile_;
+    ScratchFile workingFile_;
     Sha1 sha_;
     BufferedWriter writer_;
     LineReader working_;
@@ -169,8 +169,7 @@ bool Download::fetchLines(std::int64_t lines) {
         const std::string_view line(ResponseBuffer, length + 1);
         sha_.update(line);
         if (!workingFile_.isOpen()) {
-            workingFile_ = unnamedFile(folder_.fd());
-            if (!workingFile_.isOpen()) {
+            if (!workingFile_.create(folder_.fd())) {
                 failCreate("Pracovný súbor sa nedá vytvoriť.");
                 return false;
             }
@@ -194,7 +193,7 @@ bool Download::fetchLines(std::int64_t lines) {
 
 bool Download::copyBlocks(std::int64_t blocks, std::int64_t lines) {
     if (workingFile_.isOpen()) {
-        if (::lseek(workingFile_.fd(), 0, SEEK_SET) != 0) {
+        if (!workingFile_.rewind()) {
             failWrite("Pracovný súbor sa nedá čítať.");
             return false;
         }
@@ -285,8 +284,8 @@ bool Download::copyBlock(const BlockDescriptor& descriptor, const std::string& n
         failWrite("Verzia bloku " + name + ".");
         return false;
     }
-    state = finishCompare(state, state == CompareState::Equal ? readLine(previous_)
-                                                              : PreviousLine{});
+    state =
+        finishCompare(state, state == CompareState::Equal ? readLine(previous_) : PreviousLine{});
     switch (settleFor(state)) {
     case Settle::DropNew:
         ++data_.unchangedBlocks;
@@ -340,7 +339,8 @@ void journalDownloadJob(void* argument) {
 
     char folder[kJobPathSize];
     std::memcpy(folder, jobPath(), sizeof folder);
-    if (createStampedFolder(folder, sizeof folder, nullptr) != 0) {
+    // Reported once, as the job's own failure under its code.
+    if (makeStampedFolder(folder, sizeof folder, nullptr) != 0) {
         fail(journal_code::kCreate, "Nemôžem vytvoriť adresár na zadanej ceste.");
     } else {
         const auto download = std::make_unique<Download>(journal, data);

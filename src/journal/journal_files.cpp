@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace parvel::journal {
 
@@ -68,15 +69,39 @@ FileHandle openBlockFolder(int parent, const std::string& name) {
         ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-FileHandle unnamedFile(int folder) {
-    const int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || !noUnnamedFiles(errno))
-        return FileHandle(fd);
-    std::string name;
-    FileHandle file(createTemporary(folder, name));
-    if (file.isOpen())
-        ::unlinkat(folder, name.c_str(), 0);
-    return file;
+ScratchFile::~ScratchFile() {
+    discard();
+}
+
+bool ScratchFile::create(int folder) {
+    discard();
+    folder_ = folder;
+    file_ = FileHandle(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    if (!file_.isOpen() && noUnnamedFiles(errno))
+        file_ = FileHandle(createTemporary(folder, temporaryName_));
+    return file_.isOpen();
+}
+
+bool ScratchFile::rewind() {
+    if (!file_.isOpen())
+        return false;
+    if (temporaryName_.empty())
+        return ::lseek(file_.fd(), 0, SEEK_SET) == 0;
+    // Through a handle of its own: fusefat gives the handle that wrote a file
+    // only part of it back.
+    FileHandle reading(
+        ::openat(folder_, temporaryName_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!reading.isOpen())
+        return false;
+    file_ = std::move(reading);
+    return true;
+}
+
+void ScratchFile::discard() {
+    file_ = FileHandle();
+    if (!temporaryName_.empty() && folder_ >= 0)
+        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+    temporaryName_.clear();
 }
 
 std::string versionName(char prefix, int version) {
@@ -105,19 +130,6 @@ FileHandle openVersion(int folder, char prefix, int version) {
     return file;
 }
 
-PendingVersion::~PendingVersion() {
-    discard();
-}
-
-bool PendingVersion::create(int folder) {
-    discard();
-    folder_ = folder;
-    file_ = FileHandle(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
-    if (!file_.isOpen() && noUnnamedFiles(errno))
-        file_ = FileHandle(createTemporary(folder, temporaryName_));
-    return file_.isOpen();
-}
-
 bool PendingVersion::linkTo(const std::string& name) {
     if (!temporaryName_.empty())
         return ::linkat(folder_, temporaryName_.c_str(), folder_, name.c_str(), 0) == 0;
@@ -127,8 +139,36 @@ bool PendingVersion::linkTo(const std::string& name) {
 }
 
 bool PendingVersion::settleAs(const std::string& name) {
-    if (!file_.isOpen() || !linkTo(name))
+    if (!file_.isOpen())
         return false;
+    if (linkTo(name)) {
+        discard();
+        return true;
+    }
+    if (errno == EEXIST || temporaryName_.empty())
+        return false;
+    // No hard links here. A rename that refuses to replace, where the file
+    // system has one ...
+    if (::renameat2(folder_, temporaryName_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        temporaryName_.clear();
+        discard();
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // ... else the name is reserved first: only a file this call has made
+    // is ever renamed over.
+    const int reserved =
+        ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (reserved < 0)
+        return false;
+    ::close(reserved);
+    if (::renameat(folder_, temporaryName_.c_str(), folder_, name.c_str()) != 0) {
+        ::unlinkat(folder_, name.c_str(), 0);
+        return false;
+    }
+    temporaryName_.clear();
     discard();
     return true;
 }
@@ -153,13 +193,6 @@ bool PendingVersion::replace(const std::string& name) {
     temporaryName_.clear();
     discard();
     return true;
-}
-
-void PendingVersion::discard() {
-    if (!temporaryName_.empty() && folder_ >= 0)
-        ::unlinkat(folder_, temporaryName_.c_str(), 0);
-    temporaryName_.clear();
-    file_ = FileHandle();
 }
 
 void BufferedWriter::reset(int fd) {

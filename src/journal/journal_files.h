@@ -4,9 +4,15 @@
 // renamed or deleted outside the chosen folder (a block folder that is a
 // symbolic link is refused, not followed).
 //
-// Files that are not finished have no name: the working file never gets one,
-// and a new version gets its name only when it settles. A download that breaks
-// off, even by SIGKILL, leaves no partial file behind.
+// Files that are not finished have no name that looks like a version: the
+// working file never gets one, and a new version gets its name only when it
+// settles, complete. Where the file system has unnamed files (ext4, tmpfs)
+// they have no name at all, so a download that breaks off, even by SIGKILL,
+// leaves nothing behind. Elsewhere (FAT, exFAT, NTFS on USB sticks) they live
+// under a hidden temporary name, which every path of the download removes; a
+// kill leaves at most such a hidden ".parvel-*.tmp" file. Those file systems
+// cannot be trusted to read a file back once its name is gone, so the name
+// stays until the file is closed.
 //
 // Reading and writing go through fixed buffers.
 
@@ -44,8 +50,28 @@ FileHandle openFolder(const char* path);
 // made or is no folder of its own (a file, a symbolic link).
 FileHandle openBlockFolder(int parent, const std::string& name);
 
-// A file without a name in `folder`, for reading and writing; gone when closed.
-FileHandle unnamedFile(int folder);
+// A file of the download's own in `folder`, for reading and writing, without
+// a name where the file system allows it, else under a hidden temporary name;
+// gone when discarded or destroyed.
+class ScratchFile {
+public:
+    ScratchFile() = default;
+    ~ScratchFile(); // discards it
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    bool create(int folder);
+    bool isOpen() const { return file_.isOpen(); }
+    int fd() const { return file_.fd(); }
+    // Ready to be read from its start, with everything written so far.
+    bool rewind();
+    void discard();
+
+protected:
+    int folder_ = -1;
+    FileHandle file_;
+    std::string temporaryName_; // only where the file system has no unnamed files
+};
 
 // "T_0007.txt": the prefix, the number as at least four digits.
 std::string versionName(char prefix, int version);
@@ -59,28 +85,21 @@ int firstFreeVersion(int folder, char prefix);
 // An existing version, for reading: a regular file only.
 FileHandle openVersion(int folder, char prefix, int version);
 
-// A version being written: without a name until it settles.
-class PendingVersion {
+// A version being written: without a version's name until it settles.
+class PendingVersion : public ScratchFile {
 public:
-    PendingVersion() = default;
-    ~PendingVersion(); // discards it unless it settled
-    PendingVersion(const PendingVersion&) = delete;
-    PendingVersion& operator=(const PendingVersion&) = delete;
-
-    bool create(int folder);
-    int fd() const { return file_.fd(); }
-    // Gives it `name`, which must not exist.
+    // Gives it `name`, which must not exist; an existing file of that name
+    // is never touched. Where there are no hard links and no rename that
+    // refuses to replace (FAT, exFAT), the name is first reserved as an empty
+    // file that only this download can have made, then the version is renamed
+    // over it. A kill in between leaves that empty version; the next download
+    // finds it a prefix of the block and puts the whole block under its number.
     bool settleAs(const std::string& name);
     // Gives it `name` in place of the file that has it now, in one step.
     bool replace(const std::string& name);
-    void discard();
 
 private:
     bool linkTo(const std::string& name);
-
-    int folder_ = -1;
-    FileHandle file_;
-    std::string temporaryName_; // only where the file system has no unnamed files
 };
 
 // Appends through a fixed buffer; once a write fails, every later one fails.

@@ -76,8 +76,15 @@ struct DocumentLinesJobData {
     std::int64_t first;
     std::int64_t last;
 };
-// Job 58 shows at most this many lines.
+// Job 58 reads at most this many lines: of a longer document the first ones,
+// and the view says that the rest is cut.
 constexpr std::int64_t kMaxDocumentLines = 5000;
+// The most lines the printer prints as one copy ("pJC"); a longer range is
+// refused, and the refusal is explained.
+constexpr std::int64_t kMaxCopyLines = 1000;
+// What job 52's refusal of a copy longer than the printer takes says in
+// addition (CP1250).
+std::string copyTooLongText(std::int64_t lines);
 
 // Job 58's lines, as the printer sent them; the dialog takes them after the
 // job. Cleared when the job starts.

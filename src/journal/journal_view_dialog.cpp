@@ -2,6 +2,7 @@
 
 #include "cp1250.h"
 #include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QFont>
@@ -79,9 +80,7 @@ JournalViewDialog::JournalViewDialog(QWidget* owner, const std::vector<std::stri
     auto* list = withId(new QListWidget(this), kList);
     list_ = list;
     list->setItemDelegate(new MatchDelegate(match_, list));
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(kFontPixels);
+    const QFont font = fixedPitchFont(kFontPixels);
     list->setFont(font);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const std::string& line : lines)
@@ -89,7 +88,19 @@ JournalViewDialog::JournalViewDialog(QWidget* owner, const std::vector<std::stri
     // Wide enough for a receipt's line and a few blanks.
     const int width = QFontMetrics(font).horizontalAdvance(QString(48, QLatin1Char('M')));
     list->setMinimumSize(width, 24 * QFontMetrics(font).height());
-    layout->addWidget(list);
+    const std::int64_t documentLines = range.last - range.first + 1;
+    if (static_cast<std::int64_t>(lines.size()) < documentLines) {
+        // Job 58 read the beginning of a document longer than the view holds.
+        auto* cut = withId(new QLabel(QString::fromUtf8("Doklad má %1 riadkov; zobrazených je "
+                                                        "prvých %2, ostatné sú odrezané.")
+                                          .arg(documentLines)
+                                          .arg(lines.size()),
+                                      this),
+                           kCutNote);
+        cut->setWordWrap(true);
+        layout->addWidget(cut);
+    }
+    layout->addWidget(list, 1);
 
     auto* findBar = new QHBoxLayout;
     auto* findLabel = new QLabel(QString::fromUtf8("&Hľadať:"), this);

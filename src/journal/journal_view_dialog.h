@@ -22,6 +22,7 @@ namespace journal_view {
 constexpr int kClose = 1170;
 constexpr int kList = 1171;
 constexpr int kPrint = 1172;
+constexpr int kCutNote = 1173; // shown only for a document cut to its first lines
 constexpr int kFontPixels = 16;
 
 // The find bar (Ctrl+F; Enter and F3 the next match, Shift+Enter and

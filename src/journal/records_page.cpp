@@ -82,7 +82,9 @@ RecordsPage::RecordsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(buildJournalOperations(), 0, 1, 2, 1);
     grid->addWidget(buildJournalInfo(), 2, 0, 1, 2);
     grid->addWidget(buildDocuments(), 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
+    // The groups share the page's height: a maximised window has no empty half.
+    for (int row = 0; row < 4; ++row)
+        grid->setRowStretch(row, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 }
@@ -209,6 +211,14 @@ void RecordsPage::saveLog() {
 }
 
 void RecordsPage::eraseLog() {
+    // Next to "Uložiť do PC", and nothing brings an erased log back.
+    if (ShowMessage(this, cpText("Otazka"),
+                    cpText("Log sa z Tervo vymaže a nedá sa obnoviť. Ak ste ho neuložili, "
+                           "uložte ho najprv tlačidlom \"Uložiť do PC\".\n\n"
+                           "Naozaj chcete log vymazať?"),
+                    kMsgLogEraseQuestion, kMbYesNo | kMbIconQuestion | kMbDefaultButton2) !=
+        kIdYes)
+        return;
     JobState& state = GetJobState();
     state.jobCode = kLogEraseJob;
     RunJob(this);
@@ -256,10 +266,29 @@ void RecordsPage::saveJournal() {
 
 void RecordsPage::eraseJournal() {
     JobState& state = GetJobState();
-    state.jobCode = textJournal() ? kTextEraseJob : kBinaryEraseJob;
+    const bool text = textJournal();
+    state.jobCode = text ? kTextEraseJob : kBinaryEraseJob;
     RunJob(this);
+    // The listed documents and the space may be gone (also after a failure
+    // whose command the printer may have carried out): read them again.
+    if (text)
+        forgetDocuments();
+    for (QLineEdit* field : space_)
+        field->clear();
     if (jobSucceeded())
         notice(this, "Žurnál bol v Tervo vymazaný.", kMsgErased);
+}
+
+void RecordsPage::forgetDocuments() {
+    while (documents_->count() > 1)
+        documents_->removeItem(1);
+    documents_->setCurrentIndex(0);
+}
+
+void RecordsPage::forgetPrinterData() {
+    forgetDocuments();
+    for (QLineEdit* field : space_)
+        field->clear();
 }
 
 // Reads table 6 from the printer (the read job asks this page's table combo
@@ -312,9 +341,7 @@ void RecordsPage::readJournalSpace() {
 }
 
 void RecordsPage::loadDocuments() {
-    while (documents_->count() > 1)
-        documents_->removeItem(1);
-    documents_->setCurrentIndex(0);
+    forgetDocuments();
     JobState& state = GetJobState();
     state.jobCode = kDocumentListJob;
     RunJob(this);

@@ -51,6 +51,7 @@ constexpr int kMsgErased = 3803;
 constexpr int kMsgLogErase = 3804;
 constexpr int kMsgNoDocumentChosen = 3805;
 constexpr int kMsgNoDocuments = 3806;
+constexpr int kMsgLogEraseQuestion = 3807;
 constexpr int kMsgVerifyTable = 3065; // the digest table makes no sense
 } // namespace records_page
 
@@ -59,12 +60,18 @@ class RecordsPage : public QWidget {
 public:
     explicit RecordsPage(QWidget* parent = nullptr);
 
+public slots:
+    // The connection now leads to another printer, maybe: its documents and
+    // its journal space are not this one's.
+    void forgetPrinterData();
+
 signals:
     // "Zobraziť" of the fiscal memory was pressed with `table` chosen (0 for
     // all tables): the fiscal-memory viewer opens with this page as its owner.
     void fiscalMemoryViewRequested(int table);
 
 private:
+    void forgetDocuments();
     QGroupBox* buildLog();
     QGroupBox* buildFiscalMemory();
     QGroupBox* buildJournalOperations();

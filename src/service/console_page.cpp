@@ -3,6 +3,7 @@
 #include "cp1250.h"
 #include "service/console_syntax.h"
 #include "service/console_templates.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QAbstractListModel>
@@ -18,6 +19,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace parvel {
 
@@ -65,11 +68,7 @@ private:
 namespace {
 
 QFont consoleFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    return font;
+    return fixedPitchFont(14);
 }
 
 } // namespace
@@ -144,7 +143,15 @@ QWidget* ConsolePage::buildTemplates() {
     examples_ = withId(new QListWidget(group), kExampleList);
     examples_->setFont(consoleFont());
     examples_->setSelectionMode(QAbstractItemView::SingleSelection);
-    examples_->setMaximumHeight(examples_->fontMetrics().height() * 5 + 8);
+    // Tall enough for the longest example list whole: no scroll bar for six
+    // lines while the page has room.
+    std::size_t mostLines = 1;
+    for (const ConsoleTemplate& entry : consoleTemplates())
+        mostLines = std::max(mostLines, entry.lines.size());
+    examples_->setMinimumHeight(examples_->fontMetrics().height() *
+                                    static_cast<int>(mostLines + 1) +
+                                2 * examples_->frameWidth() + 8);
+    examples_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(examples_, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* item) { takeExample(item, false); });
     connect(examples_, &QListWidget::itemClicked, this,

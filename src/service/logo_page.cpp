@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <optional>
 
 namespace parvel {
 
@@ -193,9 +194,11 @@ void LogoPage::readMemoryPressed() {
 void LogoPage::writeLogo() {
     if (!readMemory())
         return;
-    const long long maxWidth =
-        leadingInteger(fieldView(jobDataAs<BitmapMemoryData>(jobState()).width));
-    if (maxWidth < 0 || maxWidth > kMaxLogoWidthFigure) {
+    // The whole answer must be the number: "abc" is no width of 0, under which
+    // every picture would be reported as too large.
+    const std::optional<int> maxWidth =
+        parseCount(fieldView(jobDataAs<BitmapMemoryData>(jobState()).width), kMaxLogoWidthFigure);
+    if (!maxWidth) {
         bitmapError(this, "Vznikla chyba pri získavaní dát zo zariadenia", kBadMaxWidth);
         return;
     }
@@ -206,7 +209,7 @@ void LogoPage::writeLogo() {
                {}});
     if (!path)
         return;
-    const LoadedLogo loaded = loadLogoBitmap(*path, static_cast<int>(maxWidth));
+    const LoadedLogo loaded = loadLogoBitmap(*path, *maxWidth);
     switch (loaded.code) {
     case 0:
         break;

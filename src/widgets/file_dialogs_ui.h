@@ -34,10 +34,12 @@ public:
     // A file to write; the dialog has asked before an existing file is
     // replaced. Nothing when cancelled.
     virtual std::optional<QString> saveFile(QWidget* owner, const FileDialogRequest& request) = 0;
-    // A folder. The user may type a name that does not exist yet; it is
-    // returned as typed. Nothing when cancelled.
+    // A folder, as an absolute path. The user may type a name that does not
+    // exist yet; it is returned, not made. Nothing when cancelled.
     virtual std::optional<QString> pickFolder(QWidget* owner, const FileDialogRequest& request) = 0;
-    // Lets the user choose and set up `printer`.
+    // Lets the user choose and set up `printer`: a printer, or a PDF file
+    // (offered always, and chosen already where there is no printer, as
+    // "Zhrnutie z Tervo.pdf" in the user's documents folder).
     virtual PrintSetup setUpPrinter(QWidget* owner, QPrinter& printer) = 0;
 };
 

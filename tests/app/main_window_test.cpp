@@ -5,10 +5,16 @@
 #include "app/tab_pages_ui.h"
 #include "app_test_support.h"
 #include "jobs/job_engine.h"
+#include "widgets/fixed_pitch_font_ui.h"
 #include "sim_process.h"
+#include "store/connection_rules.h"
 #include "store/settings_store.h"
+#include "widget_ids.h"
 #include "widgets/window_helpers_ui.h"
 
+#include <tervocomm.h>
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -23,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -30,6 +37,8 @@
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace parvel {
 namespace {
@@ -270,6 +279,79 @@ TEST_F(MainWindowTest, JobWithUnusableSettingsLeadsToConnectionSettings) {
     EXPECT_EQ(GetJobState().resultCode, 0);
 }
 
+// Answers one command straight from the printer at `address`.
+std::string askPrinter(const std::string& address, const char* command, const char* arguments) {
+    TervoLink* link = tervo_open_ethernet(address.c_str());
+    if (link == nullptr)
+        return "no link";
+    char answer[TERVO_MAX_RESPONSE + 1] = {};
+    const int rc = tervo_send_command(link, command, arguments);
+    if (rc == 0)
+        tervo_read_response(link, answer, sizeof answer);
+    tervo_close(link);
+    return rc == 0 ? std::string(answer) : "error " + std::to_string(rc);
+}
+
+// The connection now leads to another printer: what the first one answered
+// is not shown for the second; what the technician typed stays.
+TEST_F(MainWindowTest, AnotherPrinterInTheConnectionSettingsClearsWhatTheLastOneAnswered) {
+    test::SimProcess first;
+    first.start();
+    test::SimProcess second;
+    second.start();
+    ASSERT_EQ(askPrinter(first.tcpAddress(), "sU", "88811111111111111"), "");
+    ASSERT_TRUE(settings::setConnectionType(2));
+    ASSERT_TRUE(settings::setNetworkAddress(first.tcpAddress().c_str()));
+    MainWindow window(false);
+    ASSERT_FALSE(window.initialise());
+    QWidget* fiscal = window.findChild<QWidget*>(QStringLiteral("300"));
+    ASSERT_NE(fiscal, nullptr);
+    test::child<QAbstractButton>(fiscal, 1114)->click(); // "Čítanie z Tervo" of the DKP
+    auto* dkp = test::child<QLineEdit>(fiscal, 1110);
+    ASSERT_EQ(dkp->text(), QStringLiteral("88811111111111111"));
+    test::child<QLineEdit>(fiscal, 1113)->setText(QStringLiteral("SK2020999999"));
+
+    ModalDriver modals;
+    modals.then([](QWidget* dialog) { test::clickChild(dialog, connection_settings::kSaveButton); });
+    menuCommand(&window, 505)->trigger(); // nothing changed: nothing forgotten
+    EXPECT_EQ(dkp->text(), QStringLiteral("88811111111111111"));
+
+    modals.then([&second](QWidget* dialog) {
+        test::child<QLineEdit>(dialog, connection_settings::kAddress)
+            ->setText(QString::fromStdString(second.tcpAddress()));
+        test::clickChild(dialog, connection_settings::kSaveButton);
+    });
+    menuCommand(&window, 505)->trigger();
+    EXPECT_TRUE(modals.done());
+    EXPECT_EQ(dkp->text(), QString()) << "the first printer's DKP";
+    EXPECT_EQ(test::child<QLineEdit>(fiscal, 1113)->text(), QStringLiteral("SK2020999999"));
+}
+
+// At 800x500 and on a large screen every tab page uses its height: its
+// groups reach down to the bottom instead of leaving the lower half empty.
+TEST_F(MainWindowTest, EveryTabPageUsesItsHeight) {
+    storeUsableSettings();
+    MainWindow window(false);
+    ASSERT_FALSE(window.initialise());
+    window.show();
+    for (const QSize size : {QSize(800, 500), QSize(1280, 1000)}) {
+        window.resize(size);
+        QTabWidget* tabs = window.tabControl();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QWidget* page = tabs->widget(i);
+            QApplication::processEvents();
+            int lowest = 0;
+            for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    lowest = std::max(lowest, child->geometry().bottom());
+            EXPECT_GE(lowest, page->height() * 85 / 100)
+                << "page " << page->objectName().toStdString() << " at " << size.width() << "x"
+                << size.height() << ": content ends at " << lowest << " of " << page->height();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, DialogCommandsOpenTheirDialogs) {
     MainWindow window(false);
     ModalDriver modals;
@@ -306,7 +388,8 @@ TEST_F(MainWindowTest, NewsBoxShowsEndedLines) {
             entries << list->item(i)->text();
         }
         EXPECT_EQ(list->font().pixelSize(), 16);
-        EXPECT_TRUE(QFontInfo(list->font()).fixedPitch());
+        EXPECT_TRUE(drawsFixedPitch(list->font()))
+            << QFontInfo(list->font()).family().toStdString();
         test::clickChild(box, 1168);
     });
     EXPECT_EQ(openNewsBox(nullptr), 0);
@@ -370,9 +453,30 @@ TEST_P(NotAFileTest, NewsFileIsReportedAsMissing) {
 INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileTest, testing::ValuesIn(kNotAFile),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// Run again by CTest under a font set whose "Courier New" is proportional.
+TEST(FixedPitchFont, DrawsEveryGlyphEquallyWideAtEverySize) {
+    const QFont proportional(QStringLiteral("DejaVu Sans"));
+    ASSERT_FALSE(drawsFixedPitch(proportional)); // the check itself can tell
+    for (const auto& [pixels, weight] :
+         std::vector<std::pair<int, QFont::Weight>>{{0, QFont::Normal},
+                                                    {14, QFont::Normal},
+                                                    {16, QFont::Normal},
+                                                    {45, QFont::Normal},
+                                                    {70, QFont::Bold}}) {
+        const QFont font = fixedPitchFont(pixels, weight);
+        EXPECT_TRUE(drawsFixedPitch(font))
+            << pixels << " px: " << QFontInfo(font).family().toStdString();
+        if (pixels > 0)
+            EXPECT_EQ(font.pixelSize(), pixels);
+        EXPECT_EQ(font.weight(), weight);
+    }
+}
+
 TEST(SlovakLocale, DatePickersSpeakSlovakAndNumbersStayPlain) {
     const QLocale before;
-    useSlovakLocale();
+    // Qt's own texts come in Slovak too (qt6-translations-l10n).
+    EXPECT_TRUE(useSlovakLocale());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Hľadať v:"));
     QDateEdit picker;
     picker.setCalendarPopup(true);
     EXPECT_EQ(picker.calendarWidget()->locale().standaloneMonthName(3), QStringLiteral("marec"));

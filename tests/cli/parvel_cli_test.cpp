@@ -179,8 +179,9 @@ TEST_F(ParvelCli, EveryCommandReachesThePrinterAndReportsInJson) {
         EXPECT_EQ(document["code"], 0);
         EXPECT_EQ(document["exit"], 0);
         EXPECT_EQ(document["printer"], sim.tcpAddress());
-        if (c.dataKey != nullptr)
+        if (c.dataKey != nullptr) {
             EXPECT_TRUE(document["data"].contains(c.dataKey)) << document.dump();
+        }
     }
     EXPECT_TRUE(fs::is_regular_file(folder / "printer.log"));
     EXPECT_TRUE(fs::is_regular_file(folder / "printer.log+"));
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"FolderCannotBeMade", {"--ethernet", "SIM", "fm", "save", "/proc/self"}, 4, 3038},
         ExitCase{"ImportOfMissingFile", {"--ethernet", "SIM", "config", "import", "DIR/none.tvc", "--yes"}, 4, 3023},
         ExitCase{"VerifyEmptyFolder", {"journal", "verify", "DIR", "--fm", "DIR"}, 4, 3065}),
-    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExitCase>& row) { return std::string(row.param.name); });
 
 // Ctrl-C during a download is the progress dialog's "Prerušiť": 3009, the
 // link given up, and no file that looks like a journal left behind.
@@ -422,11 +423,11 @@ TEST(ParvelCliFleet, DeadPrinterDoesNotStopTheOthers) {
     EXPECT_THAT(result.out, testing::ContainsRegex(second.tcpAddress() + " +OK +0"));
 
     // With --json: one document per printer per line.
-    const ProcessResult json =
+    const ProcessResult jsonRun =
         cli({"--printers", folder / "printers.txt", "--json", "info"});
-    EXPECT_EQ(json.exitCode, 9);
+    EXPECT_EQ(jsonRun.exitCode, 9);
     std::vector<nlohmann::json> documents;
-    std::istringstream lines(json.out);
+    std::istringstream lines(jsonRun.out);
     for (std::string line; std::getline(lines, line);)
         documents.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(documents.size(), 3u);

@@ -211,15 +211,30 @@ TEST_F(ConfigJobTest, WholeSetWriteSendsAsManyItemsAsThePrinterHas) {
     copyField(s.vatId, "SK1");
     copyField(s.dkp, "DKP1");
     configure(6, 3, 1);
+    // The progress as each command goes out: 10 per count, 20 for building
+    // each of the three lists, 5 for each identifier.
+    std::vector<double> progressAtSend;
+    printer.setCallHook([&progressAtSend](const FakePrinter::Call& call) {
+        if (call.op != FakePrinter::Op::Send)
+            return;
+        LockJobState();
+        progressAtSend.push_back(jobState().progress);
+        UnlockJobState();
+    });
     run(31);
+    printer.setCallHook(nullptr);
     ASSERT_TRUE(jobSucceeded());
+    const std::vector<double> expected = {0, 10, 20, 50, 70, 90, 90, 95};
+    ASSERT_EQ(progressAtSend.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(progressAtSend[i], expected[i], 1e-9) << "command " << i + 1;
     EXPECT_EQ(printer.sent(),
               (std::vector<std::string>{
                   "gP 20", "gP 18", "gP 19",
                   "sVT 1;1;20.00\t2;4;21.00\t3;1;22.00\t4;1;23.00\t5;1;24.00\t6;1;25.00",
                   "sHL A\t\tC", "sTL T", "sSFI SK1", "sU DKP1"}));
     EXPECT_EQ(s.vatCount, 6);
-    EXPECT_GT(jobState().progress, 100.0);
+    EXPECT_EQ(jobState().progress, 101.0);
 }
 
 TEST_F(ConfigJobTest, LinesAndRatesAreWrittenFromTheirLayouts) {

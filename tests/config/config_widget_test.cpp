@@ -15,12 +15,17 @@
 #include "config/tvc_file_ui.h"
 #include "cp1250.h"
 #include "fake_printer.h"
+#include "jobs/messages.h"
+#include "modal_steps.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
+
+#include "app/slovak_locale_ui.h"
 
 #include <tervocomm.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -49,14 +54,14 @@
 namespace parvel {
 namespace {
 
-using test::click;
 using test::child;
+using test::click;
 using test::cp;
 using test::FakePrinter;
-using test::readAll;
-using test::sendDirect;
 using test::JobHarness;
+using test::readAll;
 using test::ScriptedFileDialogs;
+using test::sendDirect;
 using test::SimProcess;
 namespace page_ids = fiscal_settings_page;
 namespace summary_ids = fiscal_summary_dialog;
@@ -190,7 +195,32 @@ TEST_F(SimPageTest, ConsentToTheSummaryFiscalizesAFreshPrinter) {
     EXPECT_TRUE(shown.contains(QString::fromUtf8("1. riadok hlavičky : Potraviny Tatra")));
     EXPECT_EQ(sim->executedCount("sFM"), 1);
     EXPECT_EQ(direct({{"gP", "2"}}), "2\t2");
-    EXPECT_EQ(titles(), std::vector<std::string>{"Upozornenie 3316"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Otazka 3317", "Upozornenie 3316"}));
+}
+
+// After "Súhlasím" the page asks once more, saying that fiscalization cannot
+// be undone, with "Nie" as the default; "Nie" fiscalizes nothing.
+TEST_F(SimPageTest, NoToTheLastQuestionFiscalizesNothing) {
+    startSim();
+    ASSERT_EQ(direct({{"sU", "88812345678901234"}}), "");
+    FiscalSettingsPage page;
+    auto agree = answerSummary(summary_ids::kAgree);
+    std::vector<std::pair<std::string, unsigned>> asked;
+    const MessagePresenter previous =
+        setMessagePresenter([&asked](WindowHandle, const std::string& title,
+                                     const std::string& text, unsigned style) {
+            asked.emplace_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text), style);
+            return int{kIdNo};
+        });
+    click(&page, page_ids::kFiscalize);
+    setMessagePresenter(previous);
+    EXPECT_EQ(agree->seen(), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first.rfind("Otazka 3317: Fiškalizácia sa nedá vrátiť späť", 0), 0u)
+        << asked[0].first;
+    EXPECT_EQ(asked[0].second, unsigned{kMbYesNo | kMbIconQuestion | kMbDefaultButton2});
+    EXPECT_EQ(sim->executedCount("sFM"), 0);
+    EXPECT_EQ(direct({{"gP", "2"}}), "2\t1");
 }
 
 TEST_F(SimPageTest, RefusingTheSummaryFiscalizesNothing) {
@@ -361,6 +391,40 @@ TEST(SummaryDialog, PrintsEveryLineOnPcPagesInOrder) {
     EXPECT_EQ(onFirst + onSecond, expected);
     EXPECT_TRUE(first.contains(QString::fromUtf8("1. daňová hladina : 20.00% ( Normálna )")));
     EXPECT_TRUE(second.contains(QString::fromUtf8("20. riadok pätičky : Pätička ďakuje 20")));
+}
+
+// Qt's print dialog itself, in Slovak, on a machine without printers: the
+// PDF file is chosen, under a name in the documents folder.
+TEST(SummaryDialog, RealPrintDialogMakesAPdf) {
+    ASSERT_TRUE(useSlovakLocale());
+    test::RealFileDialogs real;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("zhrnutie.pdf");
+    JobHarness harness;
+    FiscalSummaryDialog dialog(nullptr, SummaryMode::View, fullSet());
+    QString offered;
+    QString okText;
+    test::ModalSteps steps;
+    steps.then([&](QWidget* print) {
+        auto* fileName = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(fileName, nullptr);
+        offered = fileName->text();
+        fileName->setText(pdf);
+        auto* buttons = print->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        okText = buttons->button(QDialogButtonBox::Ok)->text();
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    click(&dialog, summary_ids::kPrintOnPc);
+    EXPECT_TRUE(steps.done());
+    EXPECT_TRUE(harness.messages().empty());
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("/Zhrnutie z Tervo.pdf"))) << offered.toStdString();
+    EXPECT_EQ(okText, QCoreApplication::translate("QPrintDialog", "&Print"));
+    EXPECT_NE(okText, QStringLiteral("&Print"));
+    const QString text = pdfText(pdf, 1);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Sumarizácia fiskalizačných dát:")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("1. daňová hladina : 20.00% ( Normálna )")));
 }
 
 TEST(SummaryDialog, PrintFailuresAreReportedAndACancelIsSilent) {

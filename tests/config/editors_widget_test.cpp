@@ -317,8 +317,22 @@ TEST_F(EditorsTest, WizardReadsAPrinterExportsAndImportsTheSameSet) {
     EXPECT_TRUE(harness->messages().empty());
 }
 
-TEST_F(EditorsTest, WizardKeepsTheEditsWhenTheWriteFails) {
-    startSim({"--fail", "sHL=10"});
+// A write that stops part-way has changed the printer for good: the message
+// after 3034 names what reached the printer, what failed and what was not sent.
+struct PartWrite {
+    const char* name;
+    const char* fault; // the virtual printer refuses this command
+    const char* report;
+};
+
+void PrintTo(const PartWrite& write, std::ostream* out) {
+    *out << write.name;
+}
+
+class WizardPartWrite : public EditorsTest, public ::testing::WithParamInterface<PartWrite> {};
+
+TEST_P(WizardPartWrite, KeepsTheEditsAndSaysWhatReachedThePrinter) {
+    startSim({"--fail", GetParam().fault});
     QTemporaryDir dir;
     const QString file = dir.filePath("kept.tvc");
     dialogs.answerSave(file);
@@ -343,14 +357,61 @@ TEST_F(EditorsTest, WizardKeepsTheEditsWhenTheWriteFails) {
     EXPECT_TRUE(steps.done());
     EXPECT_TRUE(steps.unexpected().empty());
     const std::vector<std::string> shown = titles();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Chyba 3034"), shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "Upozornenie"), shown.end());
-    // The summary read the printer's empty header; the file has the technician's.
+    const auto messages = harness->messages();
+    const auto failed = std::find_if(messages.begin(), messages.end(), [](const auto& m) {
+        return m.title == "Chyba 3034";
+    });
+    ASSERT_NE(failed, messages.end());
+    EXPECT_EQ(cp1250ToUtf8(failed->text),
+              std::string("Počas programovania vznikla jedna, alebo viacero chýb.\nVo vlastnom "
+                          "zájme si skontrolujte naprogramované hodnoty\n\n") +
+                  GetParam().report);
+    // The summary read the printer's header; the file has the technician's.
     const std::string saved = readAll(file);
     EXPECT_NE(saved.find("UID=123\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("LOGO_LINE_1=Moje\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("VAT_RATE_30=100.00\r\nVAT_FLAG_30=3\r\n"), std::string::npos);
-    EXPECT_EQ(ask("gHL", "1"), "1\t");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WizardPartWrite,
+    ::testing::Values(
+        PartWrite{"HeaderLines", "sHL=10",
+                  "Do Tervo sa zapísali: daňové hladiny.\nZlyhal zápis: riadky hlavičky.\n"
+                  "Nezapísané zostali: riadky pätičky, IČ DPH / DIČ, DKP."},
+        PartWrite{"Dkp", "sU=7",
+                  "Do Tervo sa zapísali: daňové hladiny, riadky hlavičky, riadky pätičky, "
+                  "IČ DPH / DIČ.\nZlyhal zápis: DKP."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Every printer in the field is fiscalized: the wizard writes the set back
+// with the DKP that the printer already holds.
+TEST_F(EditorsTest, WizardWritesToAFiscalizedPrinterWithItsOwnDkp) {
+    startSim();
+    ASSERT_EQ(test::sendDirect(sim->tcpAddress(), {{"sU", "88812345678901234"},
+                                                   {"sSFI", "SK2020123456"},
+                                                   {"sVT", "1;1;23.00"},
+                                                   {"sFM", ""}}),
+              "");
+    ModalSteps steps;
+    steps.then([](QWidget* start) {
+        click(start, wizard::kFromDevice);
+        click(start, wizard::kNext);
+    });
+    steps.then([](QWidget* editor) {
+        EXPECT_EQ(child<QLineEdit>(editor, wizard::kDkpEdit)->text(), "88812345678901234");
+        click(editor, wizard::kTrailerLines);
+        click(editor, wizard::kWrite);
+        click(editor, wizard::kExit);
+    });
+    steps.then([](QWidget* lines) { typeAndEnter(line(lines, 1), QString::fromUtf8("Ďakujeme")); });
+    steps.then([](QWidget* summary) { click(summary, fiscal_summary_dialog::kClose); });
+    runSettingsWizard(&owner);
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Otazka", "Upozornenie"}));
+    EXPECT_EQ(ask("gTL", "1"), cp("1\tĎakujeme"));
+    EXPECT_EQ(ask("gD", "32\t0"), "88812345678901234");
 }
 
 TEST_F(EditorsTest, WizardOpensTheDefaultsWhenTheFileDialogIsCancelled) {

@@ -347,7 +347,8 @@ TEST(PageLayout, HelpFillsTheStatusPageAndRangesLineUp) {
     EXPECT_EQ(help->horizontalScrollBar()->maximum(), 0);
     click(&status, status_page::kReadButton);
     QApplication::processEvents();
-    EXPECT_LT(button->geometry().bottom(), status.height() * 3 / 4) << "under the values";
+    // The values take the page's height, the button right under them.
+    EXPECT_GE(button->geometry().bottom(), status.height() * 3 / 4) << "no empty lower half";
 
     ClosingsPage closings;
     closings.resize(620, 440);

@@ -3,6 +3,7 @@
 
 #include "fm_test_support.h"
 #include "job_test_support.h"
+#include "ordinary_user.h"
 
 #include "cp1250.h"
 #include "fiscalmem/fm_catalogue.h"
@@ -191,6 +192,24 @@ TEST_F(FmJobTest, OneTableReadSavesOneFile) {
               readFile(FM_TEST_DATA "/fm_save/FP_FMTI_Z_REPORT.txt"));
 }
 
+TEST_F(FmJobTest, TypedNewFolderIsMadeOneLevelBelowAnExistingOne) {
+    scriptFixtureTables();
+    test::runReadJob(5);
+    test::runSaveJob(folder.file("novy"));
+    ASSERT_EQ(result(), 0) << errorText();
+    EXPECT_EQ(namesIn(folder.path() / "novy" / "FmDownload_20151208_125752"),
+              std::set<std::string>{"FP_FMTI_Z_REPORT.txt"});
+    EXPECT_TRUE(harness.messages().empty());
+
+    // Two levels that do not exist: the message, a failed job, nothing made.
+    test::runSaveJob(folder.file("typed/deeper"));
+    EXPECT_FALSE(jobSucceeded());
+    ASSERT_FALSE(harness.messages().empty());
+    EXPECT_EQ(harness.messages()[0].text,
+              utf8ToCp1250("Nemôžem vytvoriť adresár na zadanej ceste."));
+    EXPECT_FALSE(fs::exists(folder.path() / "typed"));
+}
+
 TEST_F(FmJobTest, FullDiskKeepsTheTablesSavedAndNoHalfTable) {
     printer.on("gD", {0, "0"});
     test::scriptTable(printer, 1, "A", {"small"});
@@ -273,12 +292,11 @@ TEST_F(FmJobTest, StampedFolderGivesUpAfterTheHundredthName) {
 }
 
 TEST_F(FmJobTest, StampedFolderThatWouldNotFitIsRefusedNotCut) {
-    char path[64];
-    std::snprintf(path, sizeof path, "%s", folder.path().c_str());
-    const std::string before = path;
-    ASSERT_LT(before.size() + 1, sizeof path);
-    EXPECT_EQ(createStampedFolder(path, before.size() + 20, "FmDownload"), 1);
-    EXPECT_EQ(std::string(path), before);
+    const std::string before = folder.path().string();
+    std::vector<char> path(before.c_str(), before.c_str() + before.size() + 1);
+    // Room for the folder and 19 characters more, not for the stamped name.
+    EXPECT_EQ(createStampedFolder(path.data(), before.size() + 20, "FmDownload"), 1);
+    EXPECT_EQ(std::string(path.data()), before);
     EXPECT_TRUE(namesIn(folder.path()).empty());
     // And a job path that does not fit is not taken at all.
     EXPECT_FALSE(setJobPath(std::string(kJobPathSize, 'a').c_str()));
@@ -288,10 +306,15 @@ TEST_F(FmJobTest, StampedFolderThatWouldNotFitIsRefusedNotCut) {
 TEST_F(FmJobTest, TableFileBeyondThePathLimitIsRefusedNotCut) {
     scriptFixtureTables();
     test::runReadJob(5);
-    // The stamped folder still fits; the table's file would not (1023).
+    // The stamped folder still fits; the table's file would not (1023). The
+    // depth is built to one length whatever the temporary folder's own is.
     fs::path deep = folder.path();
-    while (deep.string().size() < 1023 - 27 - 240)
+    constexpr std::size_t kDeep = 985; // + "/FmDownload_20151208_125752" + "/FP_FMTI_Z_REPORT.txt"
+    ASSERT_LT(deep.string().size() + 2, kDeep) << "the temporary folder's path is too long";
+    while (kDeep - deep.string().size() > 256)
         deep /= std::string(240, 'd');
+    deep /= std::string(kDeep - deep.string().size() - 1, 'e');
+    ASSERT_EQ(deep.string().size(), kDeep);
     fs::create_directories(deep);
     ASSERT_LT(deep.string().size() + 27, std::size_t{1023});
     ASSERT_GT(deep.string().size() + 27 + 21, std::size_t{1023});
@@ -422,6 +445,26 @@ TEST_F(LogJobTest, LogThatCannotBeWrittenLeavesThePreviousOne) {
     test::runLogJob(folder.file("folder.log"));
     EXPECT_EQ(result(), 3035);
     EXPECT_TRUE(fs::is_directory(folder.file("folder.log")));
+}
+
+TEST_F(LogJobTest, ReadOnlyLogIsRefusedWithTheWriteError) {
+    scriptLog({{"0", "-1\tkoniec"}});
+    earlierFiles();
+    fs::permissions(folder.path(), fs::perms(0777));
+    fs::permissions(parameterFile(), fs::perms(0666));
+    fs::permissions(logFile(), fs::perms(0444));
+    // As a user without special rights, who may make files in the folder
+    // but may not write this one.
+    EXPECT_EQ(test::runAsOrdinaryUser([this] {
+                  test::runLogJob(logFile());
+                  return result() == 3036 &&
+                                 errorText() == utf8ToCp1250("Chyba pri zapisovaní do súboru")
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_EQ(readFile(logFile()), "old log\r\n");
+    EXPECT_EQ(namesIn(folder.path()).size(), 2u);
 }
 
 TEST_F(LogJobTest, CancelledSaveLeavesThePreviousFiles) {

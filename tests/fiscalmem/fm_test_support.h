@@ -25,9 +25,12 @@ namespace parvel::test {
 
 class TempFolder {
 public:
-    TempFolder() {
+    // A new folder in `parent` (the temporary folder unless given).
+    explicit TempFolder(const std::filesystem::path& parent = {}) {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "parvel-fm-XXXXXX").string();
+            ((parent.empty() ? std::filesystem::temp_directory_path() : parent) /
+             "parvel-fm-XXXXXX")
+                .string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {

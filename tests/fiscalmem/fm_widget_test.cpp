@@ -5,6 +5,7 @@
 #include "app_test_support.h"
 #include "fm_test_support.h"
 #include "job_test_support.h"
+#include "modal_steps.h"
 #include "scripted_file_dialogs.h"
 #include "sim_process.h"
 #include "widget_ids.h"
@@ -226,6 +227,41 @@ TEST_F(RecordsPageSimTest, ViewerSwitchesTablesWithoutReadingAgainAndSaves) {
     EXPECT_EQ(saved.begin()->rfind("FmDownload_", 0), 0u);
     EXPECT_EQ(test::namesIn(folder.path() / *saved.begin()).size(), 10u);
     EXPECT_TRUE(fmBuffer().empty()); // released with the viewer
+    // The technician learns which stamped folder was made.
+    const auto messages = harness->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, cpText("Upozornenie 3046"));
+    EXPECT_EQ(messages[0].text, cpText("Tabuľky fiskálnej pamäte boli uložené do adresára:\n") +
+                                    (folder.path() / *saved.begin()).string());
+}
+
+// The program's folder chooser itself: a new folder typed in and Enter.
+TEST_F(RecordsPageSimTest, RealFolderChooserTakesATypedNewFolder) {
+    test::RealFileDialogs real;
+    RecordsPage page;
+    linkRecordsPage(&page);
+    child<QComboBox>(&page, records_page::kFmTable)->setCurrentIndex(5);
+    const fs::path target = folder.path() / "nova-fm";
+    test::ModalSteps driver; // its steps may open the next modal dialog
+    driver.then([&](QWidget* viewer) {
+        click(viewer, fm_viewer::kSave); // the chooser, then job 46
+        click(viewer, fm_viewer::kClose);
+    });
+    driver.then([&](QWidget* chooser) {
+        auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(target.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    click(&page, records_page::kFmView);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(driver.unexpected().empty());
+    const auto saved = test::namesIn(target);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.begin()->rfind("FmDownload_", 0), 0u);
+    EXPECT_EQ(test::namesIn(target / *saved.begin()),
+              std::set<std::string>{"FP_FMTI_Z_REPORT.txt"});
     EXPECT_TRUE(harness->messages().empty());
 }
 

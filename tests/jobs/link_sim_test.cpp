@@ -109,10 +109,11 @@ TEST_F(LinkSimTest, CancelAbortsACommandThePrinterIsStillWorkingOn) {
         RunBatch(entries, 3, 1);
     });
     user.join();
-    EXPECT_EQ(jobState().resultCode, TERVO_E_ABORTED);
+    // The aborted command is the cancel itself: no second message for it.
+    EXPECT_EQ(jobState().resultCode, 0);
     EXPECT_EQ(shown(),
-              (std::vector<std::string>{"Upozornenie 3009: Operácia bola prerušená užívateľom",
-                                        "Chyba -10: Komunikácia bola prerušená užívateľom"}));
+              (std::vector<std::string>{"Upozornenie 3009: Operácia bola prerušená užívateľom"}));
+    EXPECT_EQ(LinkHandle, nullptr);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace parvel {
 namespace {
@@ -211,6 +212,22 @@ INSTANTIATE_TEST_SUITE_P(Journal, HostileAnswer, testing::ValuesIn(kHostile),
                              return std::string(tested.param.name);
                          });
 
+// The chosen folder cannot be made (a file of that name is in the way): one
+// message, under the job's code, and nothing asked of the printer.
+TEST_F(JournalJobTest, TargetFolderThatCannotBeMadeIsReportedOnce) {
+    fs::create_directories(folder.path());
+    test::writeFile(root(), "a file, not a folder");
+    FakePrinter printer;
+    test::runDownload("1", root().string());
+    EXPECT_EQ(result(), 3048);
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Chyba 3048");
+    EXPECT_EQ(messages[0].text, utf8ToCp1250("Nemôžem vytvoriť adresár na zadanej ceste."));
+    EXPECT_TRUE(printer.sent().empty());
+    EXPECT_EQ(test::readFile(root()), "a file, not a folder");
+}
+
 TEST_F(JournalJobTest, BlockFolderThatCannotBeMadeIs3048) {
     fs::create_directories(root());
     test::writeFile(root() / "00112403.14", "a file of the technician's");
@@ -234,6 +251,9 @@ TEST_F(JournalJobTest, AllVersionsTakenIsAnErrorAndNothingIsOverwritten) {
     EXPECT_FALSE(fs::exists(block / "T_10000.txt"));
 }
 
+// The disk fills up after every line is in the working file, while the
+// versions are written: the write of a version fails, and neither a part of it
+// nor a changed earlier version is left.
 TEST_F(JournalJobTest, WriteErrorIs3050AndLeavesNoPartialVersion) {
     download(kTwoDays);
     ASSERT_TRUE(jobSucceeded());
@@ -242,10 +262,23 @@ TEST_F(JournalJobTest, WriteErrorIs3050AndLeavesNoPartialVersion) {
     changed[0].lines[0] = std::string(8000, 'z');
     changed[1].lines[0] = std::string(8000, 'y');
     {
-        test::DiskFullAfter full(4096);
-        download(changed);
+        FakePrinter printer;
+        test::scriptJournal(printer, "1", changed);
+        std::unique_ptr<test::DiskFullAfter> full;
+        printer.setCallHook([&full](const FakePrinter::Call& call) {
+            if (call.op == FakePrinter::Op::Send && call.command == "gBDJI" && !full)
+                full = std::make_unique<test::DiskFullAfter>(4096);
+        });
+        test::runDownload("1", root().string());
+        printer.setCallHook(nullptr);
+        full.reset();
+        EXPECT_EQ(printer.openLinks(), 0);
+        EXPECT_EQ(printer.sent().back().rfind("gBDJI", 0), 0u) << "failed while copying blocks";
     }
     EXPECT_EQ(result(), 3050) << jobState().errorText;
+    EXPECT_NE(std::string(jobState().errorText).find("Verzia bloku 00112403.14"),
+              std::string::npos)
+        << jobState().errorText;
     EXPECT_EQ(treeOf(root()), before);
 }
 
@@ -382,6 +415,19 @@ TEST_F(JournalJobTest, DocumentLinesAreReadAndAFailureKeepsNone) {
     harness.run();
     EXPECT_EQ(result(), 12);
     EXPECT_TRUE(documentLines().empty());
+}
+
+// A document longer than the view holds: its first lines, not a failure
+// that blames the printer.
+TEST_F(JournalJobTest, LongDocumentShowsItsFirstLines) {
+    FakePrinter printer;
+    printer.on("gJL", {0, "riadok"});
+    jobDataAs<DocumentLinesJobData>(harness.prepare(kDocumentLinesJob)) = {7, 7 + 6000 - 1};
+    harness.run();
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    EXPECT_EQ(documentLines().size(), static_cast<std::size_t>(kMaxDocumentLines));
+    EXPECT_EQ(printer.sent().back(), "gJL 1\t5006");
+    EXPECT_EQ(printer.openLinks(), 0);
 }
 
 TEST_F(JournalJobTest, DocumentCopyPrintsTheRange) {

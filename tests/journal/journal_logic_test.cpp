@@ -234,8 +234,9 @@ TEST(JournalFiles, AVersionHasNoNameUntilItSettlesAndNeverTakesAnExistingOne) {
 
     EXPECT_EQ(firstFreeVersion(dir.fd(), 'T'), 3);
     EXPECT_EQ(firstFreeVersion(dir.fd(), 'B'), 1);
-    const FileHandle work = unnamedFile(dir.fd());
-    EXPECT_TRUE(work.isOpen());
+    ScratchFile work;
+    EXPECT_TRUE(work.create(dir.fd()));
+    work.discard();
     EXPECT_EQ(test::namesIn(folder.path()).size(), 2u);
 }
 

@@ -68,6 +68,14 @@ protected:
         harness->prepare(job);
         harness->run();
     }
+    // The printer refused the job's command with `code`, and said why: a dead
+    // link gives a code too, but not the printer's extended one.
+    void expectRefusal(int code, const std::string& extended) {
+        EXPECT_EQ(jobState().resultCode, code);
+        EXPECT_NE(std::string(jobState().errorText).find(utf8ToCp1250("Rozšírený kód chyby : ") + extended),
+                  std::string::npos)
+            << jobState().errorText;
+    }
     // After a download that broke off, the settled versions are as they were,
     // nothing half-written is left, and the next download completes.
     void expectIntactThenComplete(const std::map<std::string, std::string>& before) {
@@ -86,7 +94,7 @@ protected:
 TEST_F(JournalSimTest, TechnicianSavesVersionsTheCardAndErases) {
     // Not saved yet: the printer keeps its journal.
     run(kTextEraseJob);
-    EXPECT_NE(jobState().resultCode, 0);
+    expectRefusal(3, "0x00000D01");
 
     download();
     ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
@@ -157,7 +165,7 @@ TEST_F(JournalSimTest, TechnicianSavesVersionsTheCardAndErases) {
 
     // The binary journal goes to the card, and then may be erased.
     run(kBinaryEraseJob);
-    EXPECT_NE(jobState().resultCode, 0);
+    expectRefusal(3, "0x00000D01");
     run(kBinaryToCardJob);
     ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
     EXPECT_TRUE(fs::exists(fs::path(sim.stateDir()) / "card" / "BJ_0001.txt"));
@@ -168,13 +176,31 @@ TEST_F(JournalSimTest, TechnicianSavesVersionsTheCardAndErases) {
 TEST_F(JournalSimTest, CardThatIsOpenOrFullIsReported) {
     ASSERT_EQ(send("SIMCOVER", "1"), "");
     run(kTextToCardJob);
-    EXPECT_NE(jobState().resultCode, 0);
+    expectRefusal(3, "0x00000D03"); // the cover is open
     ASSERT_EQ(send("SIMCOVER", "0"), "");
     ASSERT_EQ(send("SIMCARD", "10"), "");
     run(kTextToCardJob);
-    EXPECT_NE(jobState().resultCode, 0);
+    expectRefusal(9, "0x00000D04"); // the card is full
     run(kTextEraseJob);
-    EXPECT_NE(jobState().resultCode, 0); // nothing was saved
+    expectRefusal(3, "0x00000D01"); // nothing was saved
+}
+
+// "Vytlačiť" of a document longer than the printer prints as one copy: the
+// printer's refusal comes with the reason.
+TEST_F(JournalSimTest, CopyLongerThanThePrinterTakesIsExplained) {
+    jobDataAs<DocumentLinesJobData>(harness->prepare(kDocumentPrintJob)) = {1, 1500};
+    harness->run();
+    EXPECT_EQ(jobState().resultCode, 2);
+    EXPECT_NE(std::string(jobState().errorText)
+                  .find(utf8ToCp1250("Doklad má 1500 riadkov; Tervo vytlačí kópiu najviac 1000 "
+                                     "riadkov naraz.")),
+              std::string::npos)
+        << jobState().errorText;
+
+    // A copy within the limit is not given the reason.
+    jobDataAs<DocumentLinesJobData>(harness->prepare(kDocumentPrintJob)) = {1, 3};
+    harness->run();
+    EXPECT_TRUE(jobSucceeded()) << jobState().errorText;
 }
 
 TEST_F(JournalSimTest, DroppedLinkLeavesSettledVersionsAndTheNextDownloadCompletes) {
@@ -192,30 +218,100 @@ TEST_F(JournalSimTest, DroppedLinkLeavesSettledVersionsAndTheNextDownloadComplet
     EXPECT_TRUE(treeOf(root()).count(before.begin()->first + "/T_0002.txt"));
 }
 
-TEST_F(JournalSimTest, ParvelKilledMidDownloadLeavesSettledVersions) {
+// A link dropped while the blocks are copied and their versions settle: at
+// the j-th block's descriptor, and at the final check. The blocks copied
+// before the drop are whole new versions; the settled ones stay as they were.
+TEST_F(JournalSimTest, DroppedLinkWhileBlocksAreCopiedLeavesOnlyWholeVersions) {
+    download();
+    ASSERT_TRUE(jobSucceeded());
+    const int lines = static_cast<int>(test::downloaded().lines);
+    const int blocks = static_cast<int>(test::downloaded().blocks);
+    ASSERT_GE(blocks, 2);
+    for (int j = 1; j <= blocks + 1; ++j) {
+        SCOPED_TRACE(j <= blocks ? "drop at block " + std::to_string(j) : "drop at the check");
+        // The first and the last block changed.
+        ASSERT_EQ(send("SIMJLINE", "1\t1\tZMENA " + std::to_string(j)), "");
+        ASSERT_EQ(send("SIMJLINE", "1\t" + std::to_string(lines) + "\tKONIEC " +
+                                       std::to_string(j)),
+                  "");
+        const auto before = treeOf(root());
+        // HELLO, "gJSI" and the lines come first, then one frame per block.
+        startPrinter({"--drop-after", std::to_string(2 + lines + j - 1)});
+        const int described = sim.executedCount("gBDJI");
+        const int checked = sim.executedCount("cJSC");
+        download();
+        EXPECT_NE(jobState().resultCode, 0);
+        EXPECT_EQ(sim.executedCount("gBDJI") - described, std::min(j - 1, blocks))
+            << "the drop came in another phase";
+        EXPECT_EQ(sim.executedCount("cJSC"), checked);
+        const auto broken = treeOf(root());
+
+        startPrinter({});
+        download();
+        ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+        const auto complete = treeOf(root());
+        for (const auto& [name, content] : before)
+            EXPECT_EQ(broken.at(name), content) << name << " changed by the broken download";
+        for (const auto& [name, content] : broken)
+            EXPECT_EQ(complete.at(name), content) << name << " is not a whole version";
+        const int copied = j - 1;
+        EXPECT_EQ(broken.size() - before.size(),
+                  static_cast<std::size_t>((copied >= 1 ? 1 : 0) + (copied >= blocks ? 1 : 0)))
+            << "a new version for each changed block copied before the drop";
+    }
+}
+
+struct KillPoint {
+    const char* name;
+    const char* command; // Parvel is killed once the printer has run
+    int count;           // this many of these commands in the download
+};
+
+void PrintTo(const KillPoint& point, std::ostream* out) {
+    *out << point.name;
+}
+
+class JournalKillTest : public JournalSimTest, public ::testing::WithParamInterface<KillPoint> {};
+
+TEST_P(JournalKillTest, ParvelKilledMidDownloadLeavesSettledVersions) {
     download();
     ASSERT_TRUE(jobSucceeded());
     ASSERT_EQ(send("SIMJLINE", "1\t1\tZMENA"), "");
     const auto before = treeOf(root());
 
     startPrinter({"--delay-ms", "5"});
-    const int linesBefore = sim.executedCount("gJL");
+    const int alreadyRun = sim.executedCount(GetParam().command);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         test::runDownload("1", root().string());
         ::_exit(0);
     }
-    for (int wait = 0; wait < 2000 && sim.executedCount("gJL") < linesBefore + 20; ++wait)
+    for (int wait = 0;
+         wait < 2000 && sim.executedCount(GetParam().command) < alreadyRun + GetParam().count;
+         ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the download ended before it was killed";
+    const auto broken = treeOf(root());
 
     startPrinter({});
-    expectIntactThenComplete(before);
+    download();
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    const auto complete = treeOf(root());
+    for (const auto& [name, content] : before)
+        EXPECT_EQ(broken.at(name), content) << name << " changed by the killed download";
+    for (const auto& [name, content] : broken)
+        EXPECT_EQ(complete.at(name), content) << name << " is not a whole version";
 }
+
+INSTANTIATE_TEST_SUITE_P(Phases, JournalKillTest,
+                         ::testing::Values(KillPoint{"WhileLinesAreFetched", "gJL", 20},
+                                           KillPoint{"WhileTheFirstBlockSettles", "gBDJI", 1},
+                                           KillPoint{"WhileTheSecondBlockSettles", "gBDJI", 2}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace parvel

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                   DigestSourceError::BadRecord, 2, 0},
         TableCase{"DayNotADay", kHeader + "1;01.02.2024;20:00;1.2.2024;1;;\r\n",
                   DigestSourceError::BadRecord, 2, 0}),
-    [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TableCase>& row) { return std::string(row.param.name); });
 
 TEST(ArchiveNames, BlockAndVersionNamesReadBackOnlyInTheirOwnForm) {
     const auto block = parseBlockFolderName("00122403.15");
@@ -180,7 +180,7 @@ TEST(VerifyFromBuffer, TheReadJobsBufferGivesTheSameRecordsAsTheFile) {
                             "FM_DGST_TECODE", "FM_DGST_BECODE"})
         buffer.append(kHeaderField, key);
     buffer.append(kRecord);
-    for (const std::string value : {std::string("01.02.2024"), std::string("20:00"), std::string("01.02.2024"),
+    for (const std::string& value : {std::string("01.02.2024"), std::string("20:00"), std::string("01.02.2024"),
                                     std::string("1"), kDigest, std::string()})
         buffer.append(kValue, value);
     const DigestParse fromBuffer = digestTableFrom(buffer);

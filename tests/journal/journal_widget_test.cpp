@@ -14,15 +14,18 @@
 #include "journal/journal_verify_dialog.h"
 #include "journal/journal_view_dialog.h"
 #include "journal/records_page.h"
+#include "jobs/messages.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -103,6 +106,52 @@ TEST_F(JournalPageTest, SaveToThePcAsksForAFolderAndDownloads) {
     EXPECT_EQ(dialogs.asked().size(), 2u);
 }
 
+// The program's folder chooser itself: a new folder typed in and Enter.
+TEST_F(JournalPageTest, RealFolderChooserTakesATypedNewFolder) {
+    test::RealFileDialogs real;
+    const fs::path target = folder.path() / "nove-zurnaly";
+    QString title;
+    ModalDriver driver;
+    driver.then([&](QWidget* chooser) {
+        title = chooser->windowTitle();
+        auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(target.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    click(&page, ids::kJournalSave);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(driver.unexpected().empty());
+    EXPECT_EQ(title, QString::fromUtf8("Vyberte adresár"));
+    EXPECT_TRUE(jobSucceeded()) << jobState().errorText;
+    EXPECT_EQ(sim.executedCount("cJSC"), 1);
+    EXPECT_EQ(test::namesIn(target).size(), 3u);
+
+    // A name alone is a folder in the one selected in the tree.
+    driver.then([&](QWidget* chooser) {
+        auto* tree = chooser->findChild<QTreeView*>(QStringLiteral("folderTree"));
+        ASSERT_NE(tree, nullptr);
+        auto* model = static_cast<QFileSystemModel*>(tree->model());
+        tree->setCurrentIndex(model->index(QString::fromStdString(folder.path().string())));
+        auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+        EXPECT_EQ(edit->text(), QString::fromStdString(folder.path().string()));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("druhy"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    click(&page, ids::kJournalSave);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(jobSucceeded()) << jobState().errorText;
+    EXPECT_EQ(test::namesIn(folder.path() / "druhy").size(), 3u);
+
+    // Cancelled: nothing runs.
+    driver.then([](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
+    click(&page, ids::kJournalSave);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(sim.executedCount("gJSI"), 2);
+}
+
 TEST_F(JournalPageTest, DownloadThatNeverReachedThePrinterClaimsNothing) {
     EXPECT_EQ(sim.stop(), 0);
     dialogs.answerFolder(QString::fromStdString((folder.path() / "z").string()));
@@ -178,6 +227,57 @@ TEST_F(JournalPageTest, BrowserListsShowsAndPrintsADocument) {
     EXPECT_NE(sim.paperText().find(toCp(shown.back().mid(2))), std::string::npos);
 }
 
+// After the text journal is erased, its documents are gone: the list does
+// not offer them any more, and "Zobraziť" asks for a new list instead of
+// asking the printer for lines it no longer has.
+TEST(JournalView, SaysWhenADocumentIsCutToItsFirstLines) {
+    const std::vector<std::string> lines(5000, "riadok");
+    JournalViewDialog cut(nullptr, lines, {1, 6000});
+    EXPECT_EQ(child<QLabel>(&cut, journal_view::kCutNote)->text(),
+              QString::fromUtf8("Doklad má 6000 riadkov; zobrazených je prvých 5000, ostatné sú "
+                                "odrezané."));
+    JournalViewDialog whole(nullptr, lines, {1, 5000});
+    EXPECT_EQ(whole.findChild<QLabel*>(QString::number(journal_view::kCutNote)), nullptr);
+}
+
+TEST_F(JournalPageTest, ErasedJournalLeavesNoDocumentsToShow) {
+    auto* list = child<QComboBox>(&page, ids::kDocumentList);
+    click(&page, ids::kDocumentLoad);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    ASSERT_GT(list->count(), 1);
+    click(&page, ids::kTextJournal);
+    click(&page, ids::kToCard);
+    click(&page, ids::kJournalSave);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+    click(&page, ids::kJournalErase);
+    ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
+
+    EXPECT_EQ(list->count(), 1);
+    list->setCurrentIndex(list->count() - 1);
+    click(&page, ids::kDocumentShow);
+    EXPECT_EQ(sim.executedCount("gJL"), 0);
+    EXPECT_EQ(lastMessage(), "Najprv načítajte zoznam dokladov a vyberte z neho doklad.");
+}
+
+// " Log " -> "Vymazať" sits next to "Uložiť do PC": it asks first, with "Nie"
+// as the default, and "Nie" erases nothing.
+TEST_F(JournalPageTest, LogEraseAsksFirstAndNoErasesNothing) {
+    std::vector<std::pair<std::string, unsigned>> asked;
+    const MessagePresenter previous =
+        setMessagePresenter([&asked](WindowHandle, const std::string& title,
+                                     const std::string& text, unsigned style) {
+            asked.emplace_back(cp1250ToUtf8(title) + ": " + cp1250ToUtf8(text), style);
+            return int{kIdNo};
+        });
+    click(&page, ids::kLogErase);
+    setMessagePresenter(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first.rfind("Otazka 3807: Log sa z Tervo vymaže", 0), 0u)
+        << asked[0].first;
+    EXPECT_EQ(asked[0].second, unsigned{kMbYesNo | kMbIconQuestion | kMbDefaultButton2});
+    EXPECT_EQ(sim.executedCount("rIR"), 0);
+}
+
 TEST_F(JournalPageTest, LogEraseTellsToRestartOnlyAfterItWorked) {
     click(&page, ids::kLogErase);
     EXPECT_TRUE(jobSucceeded());
@@ -206,13 +306,13 @@ TEST_F(JournalPageTest, VerifyShowsTheArchiveAgainstTheFiscalMemory) {
         dialogs.answerFolder(QString::fromStdString(archive.string()));
         click(&page, ids::kJournalVerify);
         QStringList rows;
-        const auto dialogs = page.findChildren<JournalVerifyDialog*>();
-        if (dialogs.isEmpty())
+        const auto shown = page.findChildren<JournalVerifyDialog*>();
+        if (shown.isEmpty())
             return rows;
-        auto* list = child<QListWidget>(dialogs.back(), journal_verify_view::kList);
+        auto* list = child<QListWidget>(shown.back(), journal_verify_view::kList);
         for (int i = 0; list != nullptr && i < list->count(); ++i)
             rows << list->item(i)->text();
-        delete dialogs.back();
+        delete shown.back();
         return rows;
     };
     QStringList rows = report();

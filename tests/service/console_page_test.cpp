@@ -14,7 +14,11 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QApplication>
+#include <QScrollBar>
+#include <QDialog>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -189,13 +193,18 @@ TEST_F(ConsoleFakeTest, AnAnswerThatIsLostOrDoesNotFitIsAnError) {
 }
 
 TEST_F(ConsoleFakeTest, UpAndDownBrowseTheHistory) {
-    ConsolePage fresh;
-    QLineEdit* line = commandLine(&fresh);
+    // The page in a dialog, as the settings dialogs hold pages: an Escape that
+    // got past the command line would close it.
+    QDialog window;
+    auto* fresh = new ConsolePage(&window);
+    (new QVBoxLayout(&window))->addWidget(fresh);
+    window.show();
+    QLineEdit* line = commandLine(fresh);
     QTest::keyClick(line, Qt::Key_Up);
     EXPECT_EQ(line->text(), ""); // nothing sent yet
-    typeAndEnter(&fresh, "help");
-    typeAndEnter(&fresh, "first");
-    typeAndEnter(&fresh, "second");
+    typeAndEnter(fresh, "help");
+    typeAndEnter(fresh, "first");
+    typeAndEnter(fresh, "second");
     QTest::keyClick(line, Qt::Key_Down);
     EXPECT_EQ(line->text(), "second"); // Down from the start: the newest
     QTest::keyClick(line, Qt::Key_Up);
@@ -205,9 +214,38 @@ TEST_F(ConsoleFakeTest, UpAndDownBrowseTheHistory) {
     QTest::keyClick(line, Qt::Key_Down);
     EXPECT_EQ(line->text(), "first");
     // Escape is swallowed: the line stays and nothing else happens.
+    const auto before = transcript(fresh);
+    const int sends = printer.count(FakePrinter::Op::Send);
     QTest::keyClick(line, Qt::Key_Escape);
     EXPECT_EQ(line->text(), "first");
-    EXPECT_TRUE(fresh.isEnabled());
+    EXPECT_TRUE(window.isVisible()) << "Escape reached the window";
+    EXPECT_EQ(transcript(fresh), before);
+    EXPECT_EQ(printer.count(FakePrinter::Op::Send), sends);
+}
+
+// The longest example list is shown whole on a page of the main window's
+// usual size: no scroll bar hides a line.
+TEST(ConsoleLayout, TheLongestExampleListIsShownWhole) {
+    ConsolePage page;
+    page.resize(780, 430);
+    page.show();
+    auto* templates = child<QComboBox>(&page, kTemplateList);
+    auto* examples = child<QListWidget>(&page, kExampleList);
+    int longest = 0;
+    std::size_t most = 0;
+    for (int i = 0; i < templates->count(); ++i)
+        if (consoleTemplates()[static_cast<std::size_t>(i)].lines.size() > most) {
+            most = consoleTemplates()[static_cast<std::size_t>(i)].lines.size();
+            longest = i;
+        }
+    ASSERT_GE(most, 6u);
+    templates->setCurrentIndex(longest);
+    emit templates->activated(longest);
+    QApplication::processEvents();
+    ASSERT_EQ(examples->count(), static_cast<int>(most));
+    EXPECT_FALSE(examples->verticalScrollBar()->isVisible()) << "a line is hidden";
+    const QRect last = examples->visualItemRect(examples->item(examples->count() - 1));
+    EXPECT_LE(last.bottom(), examples->viewport()->height());
 }
 
 TEST_F(ConsoleFakeTest, ConnectWithUnusableSettingsSaysSo) {

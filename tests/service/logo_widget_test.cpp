@@ -310,17 +310,18 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, testing::ValuesIn(kHostile),
                          [](const auto& h) { return std::string(h.param.name); });
 
 TEST_F(LogoPageFake, AnUnbelievableWidthStopsBeforeTheFileDialog) {
-    widths({"10001", "-1", "384"});
-    click(&page, ids::kWriteLogo);
-    click(&page, ids::kWriteLogo);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Chyba 3012", "Chyba 3012"}));
+    // Too wide, negative, no number at all, a number with more behind it.
+    widths({"10001", "-1", "abc", "384px", "384"});
+    for (int i = 0; i < 4; ++i)
+        click(&page, ids::kWriteLogo);
+    EXPECT_EQ(titles(), (std::vector<std::string>(4, "Chyba 3012")));
     EXPECT_TRUE(dialogs.asked().empty());
 
     // A cancelled file dialog: no message, nothing sent.
     click(&page, ids::kWriteLogo);
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].request.defaultSuffix, "bmp");
-    EXPECT_EQ(titles().size(), 2u);
+    EXPECT_EQ(titles().size(), 4u);
     EXPECT_EQ(logoCommands(), 0);
 }
 

@@ -252,6 +252,26 @@ TEST_F(DialogFakeTest, CancelledReadShowsTheEmptyState) {
     expectEmptyState(&dialog);
     ASSERT_EQ(harness.messages().size(), 1u);
     EXPECT_EQ(harness.messages()[0].title, "Upozornenie 3009");
+    EXPECT_EQ(printer.openLinks(), 0) << "the cancel stopped the batch before its \"---\"";
+}
+
+// "Prerušiť" between the confirmation and the read that follows it in the
+// same batch: the read is not sent, and the link is closed all the same.
+TEST_F(DialogFakeTest, CancelledConfirmationSendsNoMoreAndClosesTheLink) {
+    printer.on("gIR", {0, "1\t1900\t1825\tPopis\tSprava\t1"});
+    ServiceEventsDialog dialog(nullptr);
+    choose(&dialog, 0);
+    ASSERT_TRUE(enabled(&dialog, kConfirmButton));
+
+    printer.holdNext("aIR");
+    CancelWhileHeld canceller(printer);
+    click(&dialog, kConfirmButton);
+    ASSERT_TRUE(canceller.pressed());
+    expectEmptyState(&dialog);
+    EXPECT_EQ(printer.sent().back(), "aIR 1");
+    EXPECT_EQ(printer.openLinks(), 0);
+    ASSERT_EQ(harness.messages().size(), 1u);
+    EXPECT_EQ(harness.messages()[0].title, "Upozornenie 3009");
 }
 
 TEST_F(DialogFakeTest, AnswerWithoutAStateShowsNoEvent) {

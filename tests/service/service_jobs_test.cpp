@@ -155,7 +155,27 @@ TEST_F(ServiceJobFakeTest, PrintoutStopsAtAFailingLineWithoutEndingTheDocument) 
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "eNF 1"), 0);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "gDT 4"), 0);
     EXPECT_EQ(sent.back().substr(0, 2), "gP"); // the error details, nothing more
-    EXPECT_GT(jobState().progress, 100.0);
+    EXPECT_EQ(jobState().progress, 101.0);
+    // The message says that the printer still holds the open document.
+    const auto messages = harness.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Chyba 8");
+    EXPECT_NE(cp1250ToUtf8(messages[0].text)
+                  .find("Tlačiareň zostala v otvorenom nefiškálnom doklade. Ukončite ho príkazom "
+                        "\"eNF\" (napríklad v konzole) alebo resetom tlačiarne."),
+              std::string::npos)
+        << cp1250ToUtf8(messages[0].text);
+    EXPECT_EQ(printer.openLinks(), 0);
+}
+
+// A failure before "bNF" went through leaves no document open: no such note.
+TEST_F(ServiceJobFakeTest, PrintoutThatFailsBeforeItsDocumentSaysNothingOfOne) {
+    auto& record = prepareEvent(harness, kPrintFirst, kBatteryEvent);
+    ASSERT_TRUE(fillServiceEvent("1\t10\t1825\tPopis\tSprava\t0", record));
+    printer.on("bNF", {8, ""});
+    harness.run();
+    EXPECT_EQ(jobState().resultCode, 8);
+    EXPECT_EQ(cp1250ToUtf8(jobState().errorText).find("nefiškálnom"), std::string::npos);
 }
 
 // Whole flows on the virtual printer.

@@ -75,6 +75,12 @@ void FakePrinter::failOpens(int code) {
     openFailure_ = code;
 }
 
+void FakePrinter::failSend(int n, int code) {
+    std::lock_guard lock(mutex_);
+    sendsUntilFailure_ = n;
+    sendFailure_ = code;
+}
+
 void FakePrinter::setErrorText(int code, std::string text) {
     std::lock_guard lock(mutex_);
     errorTexts_[code] = std::move(text);
@@ -223,6 +229,10 @@ int FakePrinter::send(TervoLink* link, const char* command, const char* argument
             last_[link] = Reply{TERVO_E_ABORTED};
             return TERVO_E_ABORTED;
         }
+    }
+    if (sendsUntilFailure_ > 0 && --sendsUntilFailure_ == 0) {
+        last_[link] = Reply{sendFailure_};
+        return sendFailure_;
     }
     Reply reply;
     auto it = script_.find({name, args});

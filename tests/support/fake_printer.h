@@ -25,6 +25,9 @@
 //
 // At most 4096 links are opened in the life of one FakePrinter.
 //
+// Failing one send by its place: failSend(n, code) (a table over every step
+// of a job).
+//
 // Opening: failOpens(code) makes every open return null with `code` from the
 // last-open-error operation; error texts come from setErrorText (a code
 // without a text has none: the operation returns -1).
@@ -82,6 +85,9 @@ public:
     void on(const std::string& command, Reply reply);
     void on(const std::string& command, const std::string& arguments, Reply reply);
     void failOpens(int code);
+    // The n-th send from now on (1 = the next one) fails with `code`, whatever
+    // the script says; 0 turns it off.
+    void failSend(int n, int code);
     void setErrorText(int code, std::string text);
 
     // abortReleases = false: abort() is recorded but does not end the wait
@@ -120,6 +126,8 @@ private:
     std::map<std::pair<std::string, std::optional<std::string>>, std::vector<Reply>> script_;
     std::map<int, std::string> errorTexts_;
     std::optional<int> openFailure_;
+    int sendsUntilFailure_ = 0;
+    int sendFailure_ = 0;
     std::vector<Call> calls_;
     std::vector<char> links_; // a link is the address of one of these bytes
     std::vector<bool> open_;

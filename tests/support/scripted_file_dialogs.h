@@ -86,4 +86,17 @@ private:
     std::vector<Asked> asked_;
 };
 
+// The program's own dialogs again while it lives, inside a test that has
+// scripted answers otherwise: for the tests that drive the real dialogs.
+class RealFileDialogs {
+public:
+    RealFileDialogs() : previous_(setFileDialogs(nullptr)) {}
+    ~RealFileDialogs() { setFileDialogs(previous_); }
+    RealFileDialogs(const RealFileDialogs&) = delete;
+    RealFileDialogs& operator=(const RealFileDialogs&) = delete;
+
+private:
+    FileDialogs* previous_;
+};
+
 } // namespace parvel::test

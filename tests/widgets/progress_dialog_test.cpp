@@ -7,6 +7,7 @@
 #include "cp1250.h"
 #include "widgets/message_box.h"
 #include "widgets/messages_ui.h"
+#include "jobs/job_steps.h"
 #include "widgets/progress_dialog.h"
 #include "widgets/ui_call.h"
 
@@ -208,24 +209,53 @@ INSTANTIATE_TEST_SUITE_P(
                     EndRequest{"CloseBox", [](QWidget* d) { d->close(); }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ProgressDialogTest, CancelDuringAFailingLastCommandShowsBothMessages) {
-    printer_.holdNext("last", false);
-    printer_.on("last", {-4});
-    printer_.setErrorText(-4, text("Spojenie sa prerušilo"));
+// A frozen printer: the technician presses "Prerušiť" while a command hangs,
+// and the command then fails with the library's time-out. The cancel is what
+// happened, not the time-out.
+TEST_F(ProgressDialogTest, ACommandThatFailsAfterTheCancelShowsTheCancelAlone) {
+    printer_.holdNext("gJL", false);
+    printer_.on("gJL", {TERVO_E_TIMEOUT});
+    printer_.setErrorText(TERVO_E_TIMEOUT, text("Tlačiareň neodpovedala v stanovenom čase"));
     std::thread user([this] {
         ASSERT_TRUE(printer_.waitUntilHeld());
         clickCancel(1);
         printer_.release();
     });
     run([](void*) {
-        CommandEntry entries[] = {{"+++"}, {"last"}};
-        RunBatch(entries, 2, 1);
+        setProgress(0.0);
+        if (runStep("+++") && runStep("gJL", "1\t1") && runStep("gJL", "1\t2"))
+            runStep("---");
+        finishJob();
     });
     user.join();
-    ASSERT_EQ(messages().size(), 2u);
+    ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].title, text("Upozornenie 3009"));
-    EXPECT_EQ(messages()[1].title, text("Chyba -4"));
-    EXPECT_EQ(messages()[1].text, text("Spojenie sa prerušilo"));
+    EXPECT_EQ(state().resultCode, 0);
+    EXPECT_FALSE(jobSucceeded());
+    EXPECT_EQ(printer_.openLinks(), 0);
+    EXPECT_EQ(printer_.sent(), (std::vector<std::string>{"gJL 1\t1"})) << "no detail queries";
+}
+
+// A failure that came while no cancel was asked is still shown, even when
+// the technician presses "Prerušiť" before the job has ended.
+TEST_F(ProgressDialogTest, AFailureBeforeTheCancelIsStillShown) {
+    printer_.on("gJL", {TERVO_E_TIMEOUT});
+    printer_.setErrorText(TERVO_E_TIMEOUT, text("Tlačiareň neodpovedala v stanovenom čase"));
+    run([](void*) {
+        setProgress(0.0);
+        if (runStep("+++"))
+            runStep("gJL", "1\t1");
+        // The cancel comes while the job tidies up after the failure.
+        LockJobState();
+        jobState().cancelRequested = 1;
+        UnlockJobState();
+        finishJob();
+    });
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back().title, text("Chyba -3"));
+    EXPECT_EQ(messages().back().text, text("Tlačiareň neodpovedala v stanovenom čase"));
+    EXPECT_EQ(state().resultCode, TERVO_E_TIMEOUT);
+    EXPECT_EQ(printer_.openLinks(), 0);
 }
 
 TEST_F(ProgressDialogTest, QuietJobLeavesTheFailureToThePage) {
