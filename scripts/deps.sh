@@ -27,9 +27,30 @@ PARVEL_PACKAGES=(
 # to the printer, into files and onto paper without the locale.
 PARVEL_TEST_LOCALE=sk_SK.UTF-8
 
+# What scripts/package.sh and the package test (label `package`) need besides:
+# CPack's dependency scan, the manual pages, and the checks of the result.
+PARVEL_PACKAGE_TOOLS=(
+  dpkg-dev fakeroot file man-db scdoc
+  lintian desktop-file-utils appstream bash-completion
+)
+
 parvel_install_deps() {
+  _parvel_install "${PARVEL_PACKAGES[@]}" "${PARVEL_PACKAGE_TOOLS[@]}"
+  if ! locale -a 2>/dev/null | grep -qix 'sk_SK\.utf-\?8'; then
+    echo "Generating the locale $PARVEL_TEST_LOCALE"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo localedef -i sk_SK -f UTF-8 "$PARVEL_TEST_LOCALE"
+  fi
+}
+
+parvel_install_package_tools() {
+  _parvel_install "${PARVEL_PACKAGE_TOOLS[@]}"
+}
+
+_parvel_install() {
   local missing=()
-  for p in "${PARVEL_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -40,10 +61,6 @@ parvel_install_deps() {
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
-  if ! locale -a 2>/dev/null | grep -qix 'sk_SK\.utf-\?8'; then
-    echo "Generating the locale $PARVEL_TEST_LOCALE"
-    $sudo localedef -i sk_SK -f UTF-8 "$PARVEL_TEST_LOCALE"
   fi
 }
 
