@@ -262,7 +262,12 @@ TEST_F(RecordsPageSimTest, RealFolderChooserTakesATypedNewFolder) {
     EXPECT_EQ(saved.begin()->rfind("FmDownload_", 0), 0u);
     EXPECT_EQ(test::namesIn(target / *saved.begin()),
               std::set<std::string>{"FP_FMTI_Z_REPORT.txt"});
-    EXPECT_TRUE(harness->messages().empty());
+    // Only the word on where the tables went, naming the typed folder.
+    const auto messages = harness->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, cpText("Upozornenie 3046"));
+    EXPECT_EQ(messages[0].text, cpText("Tabuľky fiskálnej pamäte boli uložené do adresára:\n") +
+                                    (target / *saved.begin()).string());
 }
 
 TEST_F(RecordsPageSimTest, OneTableShowsItsTitleAndCancelledSavesNothing) {
