@@ -6,8 +6,6 @@
 #include "jobs/messages.h"
 #include "jobs/progress_ticker.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -28,33 +26,6 @@ SettingsDialogLauncher settingsLauncher;
 
 std::mutex abortMutex;
 std::vector<std::thread> abortThreads;
-
-constexpr auto kTick = std::chrono::milliseconds(10);
-
-// Without a user interface the dialog's logic ticks right here: at once,
-// then every 10 ms or when the worker has ended.
-int runHeadlessDialog(WindowHandle owner) {
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool wake = false;
-    setProgressDialogWaker([&] {
-        std::lock_guard lock(mutex);
-        wake = true;
-        woken.notify_one();
-    });
-    bool ended = false;
-    ProgressTicker ticker(owner, [&ended] { ended = true; });
-    for (;;) {
-        ticker.tick();
-        if (ended)
-            break;
-        std::unique_lock lock(mutex);
-        woken.wait_for(lock, kTick, [&] { return wake; });
-        wake = false;
-    }
-    setProgressDialogWaker(nullptr);
-    return 0;
-}
 
 void joinAbortThreads() {
     std::vector<std::thread> threads;
@@ -181,7 +152,7 @@ int RunJob(WindowHandle window) {
         std::lock_guard lock(hooksMutex);
         hooks = dialogHooks;
     }
-    const int result = hooks.runDialog ? hooks.runDialog(window) : runHeadlessDialog(window);
+    const int result = hooks.runDialog ? hooks.runDialog(window) : runProgressTicks(window);
 
     int returned = result;
     if (result == kDialogNotCreated) {

@@ -4,6 +4,8 @@
 #include "jobs/batch.h"
 #include "jobs/messages.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -159,6 +161,33 @@ void ProgressTicker::cancel() {
     }
     startAbortThread();
     UnlockJobState();
+}
+
+int runProgressTicks(WindowHandle owner,
+                     const std::function<void(ProgressTicker&, const TickPlan&)>& afterTick) {
+    constexpr auto kTick = std::chrono::milliseconds(10);
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    setProgressDialogWaker([&] {
+        std::lock_guard lock(mutex);
+        wake = true;
+        woken.notify_one();
+    });
+    bool ended = false;
+    ProgressTicker ticker(owner, [&ended] { ended = true; });
+    for (;;) {
+        const TickPlan plan = ticker.tick();
+        if (ended)
+            break;
+        if (afterTick)
+            afterTick(ticker, plan);
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, kTick, [&] { return wake; });
+        wake = false;
+    }
+    setProgressDialogWaker(nullptr);
+    return 0;
 }
 
 } // namespace parvel

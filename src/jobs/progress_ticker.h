@@ -62,4 +62,11 @@ private:
 void setProgressDialogWaker(std::function<void()> waker);
 void wakeProgressDialog();
 
+// The progress dialog's logic without a window: ticks at once, then every
+// 10 ms or as soon as the worker has ended, until the job has ended.
+// `afterTick` (may be empty) runs on this thread after every tick that did not
+// end the job: a command line draws its bar there, or presses cancel.
+int runProgressTicks(WindowHandle owner,
+                     const std::function<void(ProgressTicker&, const TickPlan&)>& afterTick = {});
+
 } // namespace parvel

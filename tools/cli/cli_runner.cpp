@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <mutex>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -29,7 +27,6 @@ bool gBar = false;
 // Stands in for the window a job was started from.
 int gWindowStandIn = 0;
 
-constexpr auto kTick = std::chrono::milliseconds(10);
 constexpr auto kBarEvery = std::chrono::milliseconds(100);
 
 void watchSignals(sigset_t set) {
@@ -67,29 +64,16 @@ void drawBar(int percent, std::uint32_t done, std::uint32_t total) {
 // The progress dialog's logic, ticked on the calling thread as the runtime
 // does without a user interface, drawing a bar instead of the dialog.
 int runProgressLoop(WindowHandle owner) {
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool wake = false;
-    setProgressDialogWaker([&] {
-        std::lock_guard lock(mutex);
-        wake = true;
-        woken.notify_one();
-    });
-    bool ended = false;
-    ProgressTicker ticker(owner, [&ended] { ended = true; });
     auto nextDraw = std::chrono::steady_clock::now();
     bool drawn = false;
     bool cancelPressed = false;
-    for (;;) {
+    runProgressTicks(owner, [&](ProgressTicker& ticker, const TickPlan& plan) {
         if (gInterrupted && !cancelPressed) {
             // Ctrl-C is the dialog's cancel button: the request, and the
             // abort of a library call that the job lets be aborted.
             ticker.cancel();
             cancelPressed = true;
         }
-        const TickPlan plan = ticker.tick();
-        if (ended)
-            break;
         if (gBar && std::chrono::steady_clock::now() >= nextDraw) {
             LockJobState();
             const std::uint32_t done = jobState().countDone;
@@ -99,11 +83,7 @@ int runProgressLoop(WindowHandle owner) {
             drawn = true;
             nextDraw = std::chrono::steady_clock::now() + kBarEvery;
         }
-        std::unique_lock lock(mutex);
-        woken.wait_for(lock, kTick, [&] { return wake; });
-        wake = false;
-    }
-    setProgressDialogWaker(nullptr);
+    });
     if (drawn) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
