@@ -9,10 +9,12 @@
 #include "jobs/job_engine.h"
 #include "jobs/job_table.h"
 #include "jobs/messages.h"
+#include "journal/journal_jobs.h"
 #include "store/settings_store.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -96,6 +98,12 @@ protected:
         }
         state.jobCode = GetParam();
         RunJob(nullptr);
+        // The document list is handed to its caller, which frees it.
+        if (code == kDocumentListJob) {
+            auto& list = jobDataAs<DocumentListJobData>(state);
+            std::free(list.texts);
+            list.texts = nullptr;
+        }
     }
 
     std::filesystem::path folder_;
