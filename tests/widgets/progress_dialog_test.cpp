@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace parvel::test {
@@ -189,6 +190,11 @@ TEST_P(ProgressDialogEndTest, ActsAsTheCancelButton) {
         });
         // The queued close of a dialog would have run by the next call.
         stayed = runOnUiThread([] { return progressDialog() != nullptr ? 1 : 0; }) == 1;
+        // The abort runs on a thread of its own; the held command goes on only
+        // after it, as a library call that returns on the abort would.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (printer_.count(Op::Abort) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         printer_.release();
     });
     run(slowBatch);
