@@ -98,16 +98,8 @@ void FiscalSummaryDialog::closeEvent(QCloseEvent* event) {
 
 void FiscalSummaryDialog::printOnPc() {
     QPrinter printer(QPrinter::HighResolution);
-    switch (fileDialogs().setUpPrinter(this, printer)) {
-    case PrintSetup::Cancelled:
+    if (!choosePcPrinter(this, printer))
         return;
-    case PrintSetup::Failed:
-        ShowMessage(this, cpText("Chyba"), cpText("Chyba pri vytváraní dialógu tlače"),
-                    kPrintDialogFailed, kMbIconWarning);
-        return;
-    case PrintSetup::Accepted:
-        break;
-    }
     if (printFiscalSummary(printer, set_) != 0)
         ShowMessage(this, cpText("Chyba"), cpText("Zhrnutie sa nepodarilo vytlačiť."), kPrintFailed,
                     kMbIconWarning);

@@ -5,6 +5,7 @@
 // printer.
 
 #include "config/configuration_set.h"
+#include "widgets/file_dialogs_ui.h"
 
 #include <QDialog>
 
@@ -23,7 +24,7 @@ constexpr int kDisagree = 1118;
 
 constexpr int kConsent = 1234;      // the dialog's result for "Súhlasím"
 constexpr int kDialogFailed = 3017; // the dialog cannot be created
-constexpr int kPrintDialogFailed = 3047;
+constexpr int kPrintDialogFailed = parvel::kPrintDialogFailed;
 constexpr int kPrintFailed = 3314; // the PC printer did not take the printout
 } // namespace fiscal_summary_dialog
 

@@ -440,16 +440,8 @@ void TurnoverChartDialog::askAndSavePng() {
 void TurnoverChartDialog::print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    switch (fileDialogs().setUpPrinter(this, printer)) {
-    case PrintSetup::Cancelled:
+    if (!choosePcPrinter(this, printer))
         return;
-    case PrintSetup::Failed:
-        ShowMessage(this, cpText("Chyba"), cpText("Chyba pri vytváraní dialógu tlače"),
-                    kPrintDialogFailed, kMbIconWarning);
-        return;
-    case PrintSetup::Accepted:
-        break;
-    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         ShowMessage(this, cpText("Chyba"), cpText("Graf sa nepodarilo vytlačiť."), kPrintFailed,

@@ -9,6 +9,7 @@
 // buffer must not change while the dialog is open (the viewer is modal).
 
 #include "fiscalmem/turnover_days.h"
+#include "widgets/file_dialogs_ui.h"
 
 #include <QColor>
 #include <QDialog>
@@ -46,7 +47,7 @@ QString groupSeriesName(int group); // group from 1
 QString receiptSeriesName();
 
 // The print dialog could not be shown: the code of every PC printout's.
-constexpr int kPrintDialogFailed = 3047;
+constexpr int kPrintDialogFailed = parvel::kPrintDialogFailed;
 constexpr int kSaveFailed = 3340;  // the picture could not be written
 constexpr int kPrintFailed = 3341; // the PC printer did not take the chart
 } // namespace turnover_chart

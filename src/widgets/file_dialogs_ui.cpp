@@ -2,6 +2,9 @@
 
 #include "widgets/folder_dialog.h"
 
+#include "cp1250.h"
+#include "jobs/messages.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -108,6 +111,20 @@ FileDialogs* setFileDialogs(FileDialogs* dialogs) {
     FileDialogs* previous = installed != nullptr ? installed : &qtDialogs;
     installed = dialogs;
     return previous == &qtDialogs ? nullptr : previous;
+}
+
+bool choosePcPrinter(QWidget* owner, QPrinter& printer) {
+    switch (fileDialogs().setUpPrinter(owner, printer)) {
+    case PrintSetup::Accepted:
+        return true;
+    case PrintSetup::Failed:
+        ShowMessage(owner, cpText("Chyba"), cpText("Chyba pri vytváraní dialógu tlače"),
+                    kPrintDialogFailed, kMbIconWarning);
+        return false;
+    case PrintSetup::Cancelled:
+        break;
+    }
+    return false;
 }
 
 } // namespace parvel

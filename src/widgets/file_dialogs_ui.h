@@ -43,6 +43,12 @@ public:
     virtual PrintSetup setUpPrinter(QWidget* owner, QPrinter& printer) = 0;
 };
 
+// The print dialog of a PC printout: true when `printer` is set up. A dialog
+// that cannot be shown is reported to the user with kPrintDialogFailed; a
+// cancel says nothing.
+constexpr int kPrintDialogFailed = 3047;
+bool choosePcPrinter(QWidget* owner, QPrinter& printer);
+
 // The dialogs in use: Qt's, unless a test has installed others.
 FileDialogs& fileDialogs();
 
