@@ -5,6 +5,7 @@
 #include "journals.h"
 #include "logo_memory.h"
 #include "param_catalogue.h"
+#include "platform/local_time.h"
 #include "receipt_texts.h"
 
 #include <algorithm>
@@ -192,8 +193,7 @@ DateTime printerNow(const Printer& printer) {
 
 DateTime dateTimeAt(std::chrono::system_clock::time_point moment) {
     const std::time_t seconds = Printer::Clock::to_time_t(moment);
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
+    const std::tm tm = platform::localTime(seconds);
     return {tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 

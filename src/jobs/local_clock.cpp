@@ -1,5 +1,7 @@
 #include "jobs/local_clock.h"
 
+#include "platform/local_time.h"
+
 #include <ctime>
 #include <mutex>
 
@@ -10,9 +12,7 @@ std::mutex clockMutex;
 std::function<LocalDateTime()> replacement;
 
 LocalDateTime systemNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
+    const std::tm parts = platform::localTime(std::time(nullptr));
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
             parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }

@@ -22,7 +22,8 @@ bool noUnnamedFiles(int error) {
 
 std::string temporaryName() {
     static std::atomic<unsigned> serial{0};
-    return ".parvel-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
+           std::to_string(serial++) + std::string(kTemporarySuffix);
 }
 
 // A named file that nobody else has, for file systems without unnamed files.
@@ -102,12 +103,6 @@ void ScratchFile::discard() {
     if (!temporaryName_.empty() && folder_ >= 0)
         ::unlinkat(folder_, temporaryName_.c_str(), 0);
     temporaryName_.clear();
-}
-
-std::string versionName(char prefix, int version) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%c_%04d.txt", prefix, version);
-    return name;
 }
 
 int firstFreeVersion(int folder, char prefix) {

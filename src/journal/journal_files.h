@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "journal/version_names.h"
+
 namespace parvel::journal {
 
 // An open file or folder; closed with its owner.
@@ -72,10 +74,6 @@ protected:
     FileHandle file_;
     std::string temporaryName_; // only where the file system has no unnamed files
 };
-
-// "T_0007.txt": the prefix, the number as at least four digits.
-std::string versionName(char prefix, int version);
-constexpr int kMaxVersion = 9999;
 
 // The first version number that does not exist in `folder` (a name taken by
 // anything counts as existing); 0 when all kMaxVersion are taken, -1 when

@@ -4,6 +4,7 @@
 #include "fiscalmem/fm_record_buffer.h"
 #include "jobs/regular_file.h"
 #include "jobs/sha1.h"
+#include "journal/version_names.h"
 
 #include <algorithm>
 #include <array>
@@ -324,24 +325,6 @@ std::optional<BlockName> parseBlockFolderName(std::string_view name) {
     return block;
 }
 
-std::optional<VersionName> parseVersionFileName(std::string_view name) {
-    // "T_0001.txt": the letter, '_', at least four digits, ".txt".
-    if (name.size() < 10 || (name[0] != 'T' && name[0] != 'B') || name[1] != '_' ||
-        !name.ends_with(".txt"))
-        return std::nullopt;
-    const std::string_view digits = name.substr(2, name.size() - 6);
-    if (!allDigits(digits) || digits.size() > 9)
-        return std::nullopt;
-    int version = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), version);
-    if (version <= 0)
-        return std::nullopt;
-    VersionName parsed;
-    parsed.journal = name[0];
-    parsed.version = version;
-    return parsed;
-}
-
 std::optional<std::string> fileDigestHex(int folderFd, const std::string& name) {
     // O_NONBLOCK: a FIFO under a version's name is refused, not waited on.
     Fd file(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -391,7 +374,7 @@ VerifyReport verifyArchive(const std::filesystem::path& folder, const DigestTabl
         // Versions by journal, in number order.
         std::map<std::pair<int, int>, std::string> versions; // (0 T / 1 B, number) -> name
         for (const std::string& fileName : namesIn(blockFolder.get()))
-            if (const auto version = parseVersionFileName(fileName))
+            if (const auto version = parseVersionName(fileName))
                 versions.emplace(std::pair(version->journal == 'T' ? 0 : 1, version->version),
                                  fileName);
         if (versions.empty())

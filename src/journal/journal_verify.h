@@ -110,14 +110,6 @@ struct BlockName {
 };
 std::optional<BlockName> parseBlockFolderName(std::string_view name);
 
-// A version file's name ("T_0001.txt", "B_0012.txt"): the journal's letter
-// and the version number; nothing for any other name.
-struct VersionName {
-    char journal = 'T';
-    int version = 0;
-};
-std::optional<VersionName> parseVersionFileName(std::string_view name);
-
 enum class Verdict {
     Agrees,     // the version's digest is the one in the fiscal memory
     Differs,    // it is not

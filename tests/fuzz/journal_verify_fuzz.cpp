@@ -68,12 +68,12 @@ void blockName(std::string_view name) {
 }
 
 void versionName(std::string_view name) {
-    const auto version = parseVersionFileName(name);
+    const auto version = parvel::journal::parseVersionName(name);
     if (!version)
         return;
-    check(version->version > 0);
-    const auto reread = parseVersionFileName(parvel::journal::versionName(version->journal, version->version));
-    check(reread && reread->version == version->version && reread->journal == version->journal);
+    check(version->version > 0 && version->version <= parvel::journal::kMaxVersion);
+    // A name reads back only in the one form the download writes.
+    check(parvel::journal::versionName(*version) == name);
 }
 
 void versionFile(std::string_view bytes) {

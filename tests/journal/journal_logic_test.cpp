@@ -255,3 +255,28 @@ TEST(JournalFiles, ABlockFolderIsNeverALinkToElsewhere) {
 
 } // namespace
 } // namespace parvel::journal
+
+TEST(VersionNames, ReadBackOnlyInTheFormTheDownloadWrites) {
+    using parvel::journal::parseVersionName;
+    using parvel::journal::VersionState;
+    for (const auto& name :
+         {parvel::journal::VersionName{'T', 1, VersionState::Closed},
+          parvel::journal::VersionName{'B', 12, VersionState::OpenDay},
+          parvel::journal::VersionName{'T', parvel::journal::kMaxVersion, VersionState::Closed}}) {
+        const std::string text = parvel::journal::versionName(name);
+        const auto back = parseVersionName(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(back->journal, name.journal);
+        EXPECT_EQ(back->version, name.version);
+        EXPECT_EQ(back->state, name.state);
+    }
+    EXPECT_EQ(parvel::journal::versionName('B', 7, VersionState::OpenDay), "B_0007_otvoreny.txt");
+    for (const char* foreign :
+         {"T_0000.txt", "T_10000.txt", "T_00003.txt", "T_123.txt", "X_0001.txt", "t_0001.txt",
+          "T_0001.txt~", "T-0001.txt", "T_0001.TXT", "T_0001_otvoreny", "T_0001_open.txt",
+          "T_+001.txt", ".parvel-1-2.tmp", ""})
+        EXPECT_FALSE(parseVersionName(foreign)) << foreign;
+    EXPECT_TRUE(parvel::journal::isTemporaryName(".parvel-123-4.tmp"));
+    EXPECT_FALSE(parvel::journal::isTemporaryName(".parvel-.tm"));
+    EXPECT_FALSE(parvel::journal::isTemporaryName("parvel-1.tmp"));
+}

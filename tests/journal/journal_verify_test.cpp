@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                   DigestSourceError::BadRecord, 2, 0}),
     [](const testing::TestParamInfo<TableCase>& row) { return std::string(row.param.name); });
 
-TEST(ArchiveNames, BlockAndVersionNamesReadBackOnlyInTheirOwnForm) {
+TEST(ArchiveNames, BlockNamesReadBackOnlyInTheirOwnForm) {
     const auto block = parseBlockFolderName("00122403.15");
     ASSERT_TRUE(block);
     EXPECT_EQ(block->closing, 12);
@@ -85,10 +85,6 @@ TEST(ArchiveNames, BlockAndVersionNamesReadBackOnlyInTheirOwnForm) {
     EXPECT_EQ(parseBlockFolderName("123452403.15")->closing, 12345);
     for (const char* bad : {"0012240.15", "00122403_15", "0012x403.15", "..", "00122403.1", ""})
         EXPECT_FALSE(parseBlockFolderName(bad)) << bad;
-    EXPECT_EQ(parseVersionFileName("B_0012.txt")->version, 12);
-    EXPECT_EQ(parseVersionFileName("T_12345.txt")->journal, 'T');
-    for (const char* bad : {"T_0000.txt", "X_0001.txt", "T_001.txt", "T_0001.txt~", "T-0001.txt"})
-        EXPECT_FALSE(parseVersionFileName(bad)) << bad;
 }
 
 // A hand-made archive: each block folder with its versions, checked against

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tervo::platform {
+namespace platform {
 
 // What a wait watches: a descriptor on POSIX (a socket or a handle elsewhere).
 using Handle = int;
@@ -65,4 +65,4 @@ bool entryExists(const std::string& path);
 // Whether `path` leads (through links) to a character device.
 bool isCharacterDevice(const std::string& path);
 
-} // namespace tervo::platform
+} // namespace platform

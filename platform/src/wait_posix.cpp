@@ -12,7 +12,7 @@
 #include <sys/eventfd.h>
 #endif
 
-namespace tervo::platform {
+namespace platform {
 
 // An eventfd on Linux; a pipe (read end in handle_, write end beside it)
 // elsewhere would do the same.
@@ -123,4 +123,4 @@ bool isCharacterDevice(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-} // namespace tervo::platform
+} // namespace platform
