@@ -3,6 +3,7 @@
 
 #include "service/logo_jobs.h"
 
+#include "config/config_layouts.h"
 #include "cp1250.h"
 #include "jobs/batch.h"
 #include "service/logo_rows.h"
@@ -85,6 +86,10 @@ void logoTestPrintJob(void* page) {
         {"eNF", "1", nullptr, 0},         {"---", nullptr, nullptr, 0},
     };
     RunBatch(entries, static_cast<int>(std::size(entries)), 1);
+}
+
+std::optional<int> maxLogoWidth(std::string_view widthFigure) {
+    return parseCount(widthFigure, kMaxLogoWidthFigure);
 }
 
 void setLogoSlotQuery(LogoSlotQuery query) {

@@ -194,10 +194,8 @@ void LogoPage::readMemoryPressed() {
 void LogoPage::writeLogo() {
     if (!readMemory())
         return;
-    // The whole answer must be the number: "abc" is no width of 0, under which
-    // every picture would be reported as too large.
     const std::optional<int> maxWidth =
-        parseCount(fieldView(jobDataAs<BitmapMemoryData>(jobState()).width), kMaxLogoWidthFigure);
+        maxLogoWidth(fieldView(jobDataAs<BitmapMemoryData>(jobState()).width));
     if (!maxWidth) {
         bitmapError(this, "Vznikla chyba pri získavaní dát zo zariadenia", kBadMaxWidth);
         return;

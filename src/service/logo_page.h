@@ -5,6 +5,7 @@
 // text logos are edited by the configuration's line editor: the page asks for
 // it through the signal textLogoRequested, which the composition root connects.
 
+#include "service/logo_jobs.h"
 #include "service/logo_rows.h"
 
 #include <QWidget>
@@ -24,15 +25,14 @@ constexpr int kFreeMemory = 1142;
 constexpr int kTotalMemory = 1143;
 constexpr int kMaxWidth = 1144;
 constexpr int kReadMemory = 1145;
-constexpr int kSlotList = 1146;
+constexpr int kSlotList = kLogoSlotList;
 constexpr int kWriteLogo = 1147;
 constexpr int kProgramLogos = 1148;
 constexpr int kTestPrint = 1173;
 constexpr int kHeaderLines = 1149;
 constexpr int kTrailerLines = 1150;
 
-// Messages of "Zapísať logo".
-constexpr int kBadMaxWidth = 3012;
+// Messages of "Zapísať logo" (and kBadMaxWidth of logo_jobs.h).
 constexpr int kNoSlot = 3016;
 
 // The picture of the selected slot as this page wrote and programmed it.

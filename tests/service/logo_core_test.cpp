@@ -110,6 +110,16 @@ std::string bmpHead(std::int32_t width, std::int32_t height, int bits, int compr
     return h;
 }
 
+// The page and the command line take the printer's widest logo from this one
+// rule: a figure with anything after its digits is no width at all.
+TEST(LogoWidthTest, OnlyAWholeFigureIsAWidth) {
+    EXPECT_EQ(maxLogoWidth("576"), 576);
+    EXPECT_EQ(maxLogoWidth("0"), 0);
+    EXPECT_EQ(maxLogoWidth("10000"), 10000);
+    for (const char* figure : {"576abc", "abc", "", " 576", "-1", "+576", "10001", "576 "})
+        EXPECT_EQ(maxLogoWidth(figure), std::nullopt) << '"' << figure << '"';
+}
+
 TEST(BmpHeaderTest, SizeAndPixelBytesComeFromTheHeaders) {
     const auto nine = parseBmpHeader(bmpHead(9, 2, 1, 0, 62));
     ASSERT_TRUE(nine);

@@ -1,11 +1,12 @@
 #include "cli_link.h"
 
+#include "cli_words.h"
+
 #include "cp1250.h"
 #include "jobs/comm_api.h"
 #include "jobs/link_settings.h"
 #include "store/settings_store.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -15,15 +16,6 @@ namespace parvel::cli {
 namespace {
 
 constexpr int kSettingsDamaged = 3057;
-
-std::optional<int> number(const std::string& text, int min, int max) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < min ||
-        value > max)
-        return std::nullopt;
-    return value;
-}
 
 // The library's table with the opening calls wrapped: each new link gets the
 // command limit.
@@ -83,8 +75,8 @@ std::vector<std::string> Connection::arguments() const {
     case Kind::Usb:
         return {"--usb", std::to_string(port)};
     case Kind::Rs232:
-        return {"--rs232", std::to_string(port), "--baud", std::to_string(baud), "--addr",
-                std::to_string(linkAddress)};
+        return {"--rs232", std::to_string(port),       "--baud", std::to_string(baud),
+                "--addr",  std::to_string(linkAddress)};
     case Kind::FromSettings:
         break;
     }
@@ -106,7 +98,7 @@ ParsedLine parsePrinterLine(const std::string& line) {
         c.address = words[1];
     } else if (kind == "usb" && words.size() == 2) {
         c.kind = Connection::Kind::Usb;
-        const auto port = number(words[1], 1, 255);
+        const auto port = wholeNumber(words[1], 1, 255);
         if (!port) {
             parsed.problem = "bad COM port '" + words[1] + "' (1-255)";
             return parsed;
@@ -114,9 +106,9 @@ ParsedLine parsePrinterLine(const std::string& line) {
         c.port = *port;
     } else if (kind == "rs232" && words.size() >= 2 && words.size() <= 4) {
         c.kind = Connection::Kind::Rs232;
-        const auto port = number(words[1], 1, 255);
-        const auto baud = words.size() > 2 ? number(words[2], 9600, 115200) : 115200;
-        const auto address = words.size() > 3 ? number(words[3], 2, 250) : 2;
+        const auto port = wholeNumber(words[1], 1, 255);
+        const auto baud = words.size() > 2 ? wholeNumber(words[2], 9600, 115200) : 115200;
+        const auto address = words.size() > 3 ? wholeNumber(words[3], 2, 250) : 2;
         if (!port || !baud || !address) {
             parsed.problem = "expected rs232 N [BAUD [ADDR]] (COM 1-255, 9600-115200 bit/s, "
                              "link address 2-250)";

@@ -12,8 +12,8 @@
 #include <CLI/CLI.hpp>
 
 #include <deque>
-#include <functional>
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -21,8 +21,7 @@ using namespace parvel::cli;
 
 struct Leaf {
     CLI::App* app = nullptr;
-    std::string name; // "journal download"
-    std::function<Result(const Request&)> handler;
+    Command command;
     std::vector<std::string> values;
 };
 
@@ -41,36 +40,70 @@ constexpr const char* kDescription =
     "answers or the job failed otherwise, 9 a printer of the fleet failed,\n"
     "130 interrupted (Ctrl-C, code 3009). See docs/cli.md.";
 
-constexpr const char* kCommands =
-    "Commands:\n"
-    "  info                               identification, state, clock, business day, journal space\n"
-    "  clock                              read the printer's clock\n"
-    "  clock set now                      this computer's hour and minute on the printer's date\n"
-    "  clock set YYYY-MM-DDTHH:MM         set the printer's date and time\n"
-    "  report x                           overview closing (X report)\n"
-    "  report z --yes                     daily closing (Z report)\n"
-    "  report range FIRST LAST            closings FIRST to LAST, by number or by day YYYY-MM-DD\n"
-    "               [--detailed|--summary]\n"
-    "  fm save DIR [--table N]            fiscal-memory tables into a new stamped folder in DIR\n"
-    "  log save FILE                      the log into FILE, every parameter into FILE+\n"
-    "  log erase --yes                    erase the printer's log\n"
-    "  journal download text|binary DIR   the journal into versioned files in DIR\n"
-    "  journal verify DIR [--fm FMDIR]    the archive DIR against fiscal-memory table 6\n"
-    "  journal erase text|binary --yes    erase the journal in the printer\n"
-    "  journal card text|binary           save the journal to the printer's SD card\n"
-    "  config show                        the fiscal summary\n"
-    "  config export FILE                 the printer's configuration into a tvc file\n"
-    "  config import FILE --yes           a tvc file written to the printer\n"
-    "  logo write SLOT FILE.bmp           load a BMP picture into logo SLOT (1-8)\n"
-    "  logo program                       activate the loaded logos\n"
-    "  logo print SLOT                    a test document with logo SLOT\n"
-    "  events                             the three service events\n"
-    "  events confirm ID                  confirm service event ID (1-3)\n"
-    "  events reset ID LIMIT              start event ID's interval again\n"
-    "  test display|print|beep|cut|drawer1|drawer2\n"
-    "                                     a mechanism test\n"
-    "\n"
-    "'parvel-cli COMMAND --help' tells more of each; docs/cli.md has everything.";
+// The list of commands under the options, from the tables.
+std::string commandList(const std::vector<Command>& commands) {
+    constexpr std::size_t kColumn = 37;
+    std::string text = "Commands:\n";
+    for (const Command& command : commands) {
+        if (command.run == nullptr)
+            continue;
+        std::string synopsis = std::string("  ") + command.path;
+        for (const Argument& argument : command.arguments) {
+            synopsis += ' ';
+            if (argument.choices.empty()) {
+                synopsis += argument.name;
+                continue;
+            }
+            for (std::size_t i = 0; i < argument.choices.size(); ++i)
+                synopsis += (i == 0 ? "" : "|") + argument.choices[i];
+        }
+        if (*command.usageTail != '\0')
+            synopsis += std::string(" ") + command.usageTail;
+        text += synopsis;
+        text += synopsis.size() + 1 < kColumn ? std::string(kColumn - synopsis.size(), ' ')
+                                              : "\n" + std::string(kColumn, ' ');
+        text += command.help;
+        text += '\n';
+    }
+    text += "\n'parvel-cli COMMAND --help' tells more of each; docs/cli.md has everything.";
+    return text;
+}
+
+// The command tables as subcommands: a group word leads to its commands; a
+// command that has commands under it ("clock", "events") runs on its own too.
+void addCommands(CLI::App& app, Request& request, std::deque<Leaf>& leaves) {
+    std::map<std::string, CLI::App*> nodes;
+    for (Command& command : allCommands()) {
+        const std::string path = command.path;
+        const auto space = path.rfind(' ');
+        CLI::App* parent = &app;
+        if (space != std::string::npos) {
+            parent = nodes.at(path.substr(0, space));
+            if (parent->get_require_subcommand_min() == 0)
+                parent->require_subcommand(0, 1);
+        }
+        CLI::App* node = parent->add_subcommand(
+            space == std::string::npos ? path : path.substr(space + 1), command.help);
+        nodes[path] = node;
+        if (command.run == nullptr) {
+            node->require_subcommand(1);
+            continue;
+        }
+        Leaf& leaf = leaves.emplace_back();
+        leaf.app = node;
+        leaf.values.resize(command.arguments.size());
+        for (std::size_t i = 0; i < command.arguments.size(); ++i) {
+            const Argument& argument = command.arguments[i];
+            CLI::Option* option =
+                node->add_option(argument.name, leaf.values[i], argument.help)->required();
+            if (!argument.choices.empty())
+                option->check(CLI::IsMember(argument.choices));
+        }
+        if (command.options != nullptr)
+            command.options(*node, request);
+        leaf.command = std::move(command);
+    }
+}
 
 } // namespace
 
@@ -129,113 +162,17 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 86400))
         ->option_text("SECONDS");
     app.add_flag("--json", json, "one JSON document per command (per printer with --printers)");
-    app.add_flag("--yes", request.yes, "carry out an irreversible command (Z report, erase, import)");
+    app.add_flag("--yes", request.yes,
+                 "carry out an irreversible command (Z report, erase, import)");
     app.add_flag("--no-progress", noProgress, "no progress bar on a terminal");
     app.add_option("--fleet-label", request.fleetLabel)->group("");
     app.add_flag("--fleet-child", fleetChild)->group("");
 
     std::deque<Leaf> leaves;
-    auto leaf = [&](CLI::App* parent, const char* name, const char* help, const char* full,
-                    std::function<Result(const Request&)> handler,
-                    std::vector<std::pair<const char*, const char*>> positionals = {}) {
-        Leaf& l = leaves.emplace_back();
-        l.app = parent->add_subcommand(name, help);
-        l.name = full;
-        l.handler = std::move(handler);
-        l.values.resize(positionals.size());
-        for (std::size_t i = 0; i < positionals.size(); ++i)
-            l.app->add_option(positionals[i].first, l.values[i], positionals[i].second)->required();
-        return l.app;
-    };
-    auto group = [&](const char* name, const char* help) {
-        CLI::App* sub = app.add_subcommand(name, help);
-        sub->require_subcommand(1);
-        return sub;
-    };
-    const auto kind = CLI::IsMember({"text", "binary"});
-
-    leaf(&app, "info", "identification, state, clock, business day, journal space", "info", info);
-
-    CLI::App* clockApp = leaf(&app, "clock", "read the printer's clock; 'clock set now|YYYY-MM-DDTHH:MM' sets it",
-                              "clock", parvel::cli::clock);
-    clockApp->require_subcommand(0, 1);
-    leaf(clockApp, "set", "'now': this computer's hour and minute on the printer's date; "
-                          "YYYY-MM-DDTHH:MM: that date and time",
-         "clock set",
-         [](const Request& r) {
-             Request set = r;
-             set.words.insert(set.words.begin(), "set");
-             return parvel::cli::clock(set);
-         }, {{"WHEN", "now or YYYY-MM-DDTHH:MM"}});
-
-    CLI::App* report = group("report", "closing reports: x, z, range");
-    leaf(report, "x", "overview closing (X report)", "report x", reportX);
-    leaf(report, "z", "daily closing (Z report); needs --yes", "report z", reportZ);
-    CLI::App* range = leaf(report, "range", "report of closings FIRST to LAST: closing numbers, or days YYYY-MM-DD",
-                           "report range", reportRange,
-                           {{"FIRST", "first closing number or day"}, {"LAST", "last closing number or day"}});
-    range->add_flag("--detailed", request.detailed, "detailed interval report");
-    range->add_flag("--summary", request.summary, "summary from the fiscal memory");
-
-    CLI::App* fm = group("fm", "fiscal memory");
-    CLI::App* fmSaveApp = leaf(fm, "save", "the fiscal-memory tables into a new stamped folder in DIR", "fm save",
-                               fmSave, {{"DIR", "folder for the stamped folder"}});
-    fmSaveApp->add_option("--table", request.table, "one table, 1-10 (default all)")
-        ->check(CLI::Range(1, 10))
-        ->option_text("N");
-
-    CLI::App* log = group("log", "the printer's log");
-    leaf(log, "save", "the log into FILE and every parameter into FILE+", "log save", logSave,
-         {{"FILE", "log file"}});
-    leaf(log, "erase", "erase the printer's log; needs --yes", "log erase", logErase);
-
-    CLI::App* journal = group("journal", "electronic journals");
-    leaf(journal, "download", "the journal into versioned files in DIR, checked by the printer",
-         "journal download", journalDownload, {{"KIND", "text or binary"}, {"DIR", "archive folder"}})
-        ->get_option("KIND")
-        ->check(kind);
-    CLI::App* verify = leaf(journal, "verify",
-                            "every version in the archive DIR against the digests of fiscal-memory table 6",
-                            "journal verify", journalVerify, {{"DIR", "archive folder"}});
-    verify->add_option("--fm", request.fmFolder,
-                       "offline: the digests from a folder that 'fm save' wrote, not from the printer")
-        ->option_text("FMDIR");
-    leaf(journal, "erase", "erase the journal in the printer; needs --yes", "journal erase", journalErase,
-         {{"KIND", "text or binary"}})
-        ->get_option("KIND")
-        ->check(kind);
-    leaf(journal, "card", "save the journal to the printer's SD card", "journal card", journalCard,
-         {{"KIND", "text or binary"}})
-        ->get_option("KIND")
-        ->check(kind);
-
-    CLI::App* config = group("config", "fiscal configuration");
-    leaf(config, "show", "the fiscal summary lines", "config show", configShow);
-    leaf(config, "export", "the printer's configuration into a tvc FILE", "config export", configExport,
-         {{"FILE", "tvc file"}});
-    leaf(config, "import", "a tvc FILE written to the printer; needs --yes", "config import", configImport,
-         {{"FILE", "tvc file"}});
-
-    CLI::App* logo = group("logo", "graphic logos");
-    leaf(logo, "write", "load FILE.bmp into logo SLOT (1-8)", "logo write", logoWrite,
-         {{"SLOT", "1-8"}, {"FILE", "BMP picture"}});
-    leaf(logo, "program", "activate the loaded logos", "logo program", logoProgram);
-    leaf(logo, "print", "print a test document with logo SLOT in the header", "logo print", logoPrint,
-         {{"SLOT", "1-8"}});
-
-    CLI::App* eventsApp = leaf(&app, "events", "the service events; 'events confirm ID', 'events reset ID LIMIT'",
-                               "events", events);
-    eventsApp->require_subcommand(0, 1);
-    leaf(eventsApp, "confirm", "confirm service event ID (1-3)", "events confirm", eventsConfirm,
-         {{"ID", "1 battery, 2 inspection, 3 fiscal memory"}});
-    leaf(eventsApp, "reset", "start event ID's interval again with LIMIT", "events reset", eventsReset,
-         {{"ID", "1-3"}, {"LIMIT", "0, or for event 2 the next inspection DDMMYYYYHHmm"}});
-
-    leaf(&app, "test", "a mechanism test: display, print, beep, cut, drawer1, drawer2", "test", mechanismTest,
-         {{"WHAT", "display, print, beep, cut, drawer1 or drawer2"}});
+    addCommands(app, request, leaves);
 
     // Set last: subcommands made before take their parent's footer.
-    app.footer(kCommands);
+    app.footer(commandList(allCommands()));
 
     try {
         app.parse(argc, argv);
@@ -259,14 +196,14 @@ int main(int argc, char** argv) {
     }
     request.words = chosen->values;
 
-    Output output(chosen->name, json, fleetChild);
+    Output output(chosen->command.path, json, fleetChild);
 
     if (!printersFile.empty()) {
         FleetOptions fleet;
         fleet.printersFile = printersFile;
         fleet.parallel = parallel;
         fleet.json = json;
-        fleet.command = chosen->name;
+        fleet.command = chosen->command.path;
         // The child gets the same command line without the fleet's options.
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
@@ -308,7 +245,7 @@ int main(int argc, char** argv) {
     if (limit != 0)
         setCommandLimit(limit);
     installHeadless(!noProgress);
-    const Result result = chosen->handler(request);
+    const Result result = chosen->command.run(request);
     releaseConnection();
     return output.report(result);
 }
