@@ -5,7 +5,7 @@
 #include "device/device_job_data.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
-#include "service/logo_bitmap_ui.h"
+#include "service/logo_bitmap.h"
 #include "service/logo_jobs.h"
 #include "service/logo_preview_dialog.h"
 #include "service/logo_rows.h"
@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 namespace parvel {
@@ -209,15 +211,11 @@ void LogoPage::writeLogo() {
                {}});
     if (!path)
         return;
-    const LoadedLogo loaded = loadLogoBitmap(*path, *maxWidth);
-    switch (loaded.code) {
-    case 0:
-        break;
-    case logo_bitmap::kTooLarge:
-        bitmapError(this, "Bitmapa je vačšia ako je dovolené", loaded.code);
-        return;
-    default:
-        bitmapError(this, "Chyba pri načítavaní bitmapy", loaded.code);
+    const LoadedLogo loaded =
+        loadLogoBitmap(std::filesystem::path(QFile::encodeName(*path).toStdString()), *maxWidth);
+    if (loaded.code != 0) {
+        ShowMessage(this, cpText("Chyba"), logoBitmapText(loaded, *maxWidth).c_str(), loaded.code,
+                    kMbIconWarning);
         return;
     }
     const int slot = slots_->currentIndex();

@@ -1,6 +1,5 @@
 #include "cli_commands.h"
 
-#include "cli_logo_bmp.h"
 #include "config/config_jobs.h"
 #include "config/configuration_set.h"
 #include "config/tvc_file.h"
@@ -17,6 +16,7 @@
 #include "journal/journal_verify.h"
 #include "jobs/job_engine.h"
 #include "jobs/regular_file.h"
+#include "service/logo_bitmap.h"
 #include "service/logo_jobs.h"
 #include "service/logo_rows.h"
 #include "service/service_events.h"
@@ -705,13 +705,13 @@ Result logoWrite(const Request& request) {
     }
     if (maxWidth < 0 || maxWidth > kMaxLogoWidthFigure)
         return fromOutcome({kBadMaxWidth, "Vznikla chyba pri získavaní dát zo zariadenia"});
-    const LoadedBitmap loaded = loadBmpForLogo(request.words.at(1), static_cast<int>(maxWidth));
+    const LoadedLogo loaded = loadLogoBitmap(request.words.at(1), static_cast<int>(maxWidth));
     if (loaded.code != 0)
-        return fromOutcome({loaded.code, loaded.code == kBmpTooLarge ? "Bitmapa je vačšia ako je dovolené"
-                                                                     : "Chyba pri načítavaní bitmapy"});
+        return fromOutcome(
+            {loaded.code, cp1250ToUtf8(logoBitmapText(loaded, static_cast<int>(maxWidth)))});
     LogoRows rows;
     if (!rows.encode(loaded.pixels, *slot))
-        return fromOutcome({kBmpLoadFailed, "Chyba pri načítavaní bitmapy"});
+        return fromOutcome({logo_bitmap::kLoadFailed, "Chyba pri načítavaní bitmapy"});
     JobState& state = GetJobState();
     auto& image = jobDataAs<LogoImage>(state);
     std::memset(&image, 0, sizeof image);
