@@ -9,6 +9,7 @@
 #include "service/logo_jobs.h"
 #include "service/logo_preview_dialog.h"
 #include "service/logo_rows.h"
+#include "service/logo_view_widget.h"
 #include "widgets/file_dialogs_ui.h"
 #include "widgets/page_helpers_ui.h"
 
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -133,16 +133,13 @@ QWidget* LogoPage::buildProgrammed() {
     auto* layout = new QVBoxLayout(group);
     programmedText_ = new QLabel(group);
     programmedText_->setObjectName(QString::fromLatin1(kProgrammedText));
-    programmedPicture_ = new QLabel;
+    programmedPicture_ = new LogoView;
     programmedPicture_->setObjectName(QString::fromLatin1(kProgrammedPicture));
-    programmedPicture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    programmedPicture_->setMargin(4);
-    // A logo may be far larger than the page: it scrolls, on white paper.
+    // A logo may be far larger than the page: it scrolls.
     auto* paper = new QScrollArea(group);
     paper->setWidget(programmedPicture_);
     paper->setWidgetResizable(true);
     paper->setMinimumHeight(120);
-    paper->setBackgroundRole(QPalette::Base);
     layout->addWidget(programmedText_);
     layout->addWidget(paper, 1);
     connect(slots_, &QComboBox::currentIndexChanged, this, &LogoPage::showProgrammed);
@@ -166,7 +163,7 @@ void LogoPage::showProgrammed() {
                                  .arg(slot + 1)
                                  .arg(pixels.width)
                                  .arg(pixels.height));
-    programmedPicture_->setPixmap(QPixmap::fromImage(logoImage(pixels)));
+    programmedPicture_->setPicture(pixels);
 }
 
 int LogoPage::selectedSlot() const {

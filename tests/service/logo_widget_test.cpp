@@ -1,6 +1,6 @@
 // The logo page as a technician meets it: hostile files through the file
-// dialog with their messages, the preview, and a logo written, programmed and
-// test-printed on tervo-sim.
+// dialog with their messages, the preview (framed, enlarged, Enter writes),
+// and a logo written, programmed and test-printed on tervo-sim.
 
 #include "bmp_corpus.h"
 #include "job_test_support.h"
@@ -15,6 +15,7 @@
 #include "service/logo_page.h"
 #include "service/logo_preview_dialog.h"
 #include "service/logo_rows.h"
+#include "service/logo_view_widget.h"
 #include "sim_process.h"
 
 #include <QAbstractButton>
@@ -195,10 +196,124 @@ TEST_F(LogoPageFake, ARowThatCannotBeAllocatedIsReportedAndNothingIsSent) {
     EXPECT_EQ(logoCommands(), 0);
 }
 
+// The rows of "sB" after the logo's header, as the printer got them.
+std::vector<std::string> rowsSent(const FakePrinter& printer) {
+    std::vector<std::string> rows;
+    for (const std::string& sent : printer.sent())
+        if (sent.rfind("sB ", 0) == 0 && sent.find("\t0\t") == std::string::npos)
+            rows.push_back(sent.substr(3));
+    return rows;
+}
+
 void clickNamed(QWidget* dialog, const char* name) {
     auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
     ASSERT_NE(button, nullptr) << name;
     button->click();
+}
+
+// The row texts of a picture whose pixel (x, y) is black when `black(x, y)`.
+std::vector<std::string> expectedRows(int logo, int width, int height,
+                                      const std::function<bool(int, int)>& black) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row = std::to_string(logo) + "\t" + std::to_string(y + 1) + "\t";
+        for (int x0 = 0; x0 < width; x0 += 8) {
+            int byte = 0;
+            for (int x = x0; x < x0 + 8 && x < width; ++x)
+                byte |= black(x, y) ? 0x80 >> (x - x0) : 0;
+            static const char kHex[] = "0123456789ABCDEF";
+            row += kHex[byte >> 4];
+            row += kHex[byte & 15];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Whether `framed` is `width` × `height` dots enlarged `zoom` times inside the
+// frame, black where `black(x, y)` and white elsewhere, the edges included.
+::testing::AssertionResult framedPicture(const QImage& framed, int width, int height, int zoom,
+                                         const std::function<bool(int, int)>& black) {
+    const int f = logo_view::kFrameWidth;
+    if (framed.size() != QSize(width * zoom + 2 * f, height * zoom + 2 * f))
+        return ::testing::AssertionFailure() << "size " << framed.width() << "x" << framed.height();
+    for (int y = 0; y < framed.height(); ++y)
+        for (int x = 0; x < framed.width(); ++x) {
+            const bool frame =
+                x < f || y < f || x >= framed.width() - f || y >= framed.height() - f;
+            const QRgb want = frame ? logo_view::kFrameColour
+                                    : (black((x - f) / zoom, (y - f) / zoom) ? qRgb(0, 0, 0)
+                                                                             : qRgb(255, 255, 255));
+            if (framed.pixel(x, y) != want)
+                return ::testing::AssertionFailure() << "dot " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LogoPageFake, PreviewFramesTheLogoShowsItEnlargedBesideAndEnterWrites) {
+    widths({"384"});
+    // 13 × 5, white at every edge: only the frame shows where it ends.
+    const auto black = [](int x, int y) {
+        return x > 1 && x < 11 && y > 0 && y < 4 && (x + y) % 3 != 0;
+    };
+    dialogs.answerOpen(writeFile(
+        dir, "logo.bmp", bmp24(13, 5, [&](int x, int y) {
+            return black(x, y) ? BmpColour{30, 30, 30, 255} : BmpColour{250, 250, 250, 255};
+        })));
+    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(1);
+    test::ModalSteps steps;
+    QImage actual;
+    QImage enlarged;
+    bool beside = false;
+    int zoom = 0;
+    QString memory;
+    bool closedByEnter = false;
+    steps.then([&](QWidget* dialog) {
+        auto* preview = qobject_cast<LogoPreviewDialog*>(dialog);
+        ASSERT_NE(preview, nullptr);
+        zoom = preview->zoom();
+        auto* actualLabel = dialog->findChild<QLabel*>(QString::fromLatin1(logo_view::kActualSize));
+        auto* enlargedLabel = dialog->findChild<QLabel*>(QString::fromLatin1(logo_view::kEnlarged));
+        ASSERT_NE(actualLabel, nullptr);
+        ASSERT_NE(enlargedLabel, nullptr);
+        actual = actualLabel->pixmap().toImage();
+        enlarged = enlargedLabel->pixmap().toImage();
+        beside = enlargedLabel->isVisibleTo(dialog) &&
+                 enlargedLabel->geometry().left() > actualLabel->geometry().right() &&
+                 enlargedLabel->geometry().top() == actualLabel->geometry().top();
+        memory = dialog->findChild<QLabel*>(QString::fromLatin1(logo_preview::kMemory))->text();
+        QWidget* focus = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+        QTest::keyClick(focus, Qt::Key_Return);
+        closedByEnter = !dialog->isVisible();
+        if (!closedByEnter)
+            clickNamed(dialog, logo_preview::kCancel);
+    });
+    click(&page, ids::kWriteLogo);
+    ASSERT_TRUE(steps.done());
+    EXPECT_EQ(zoom, 8);
+    EXPECT_TRUE(framedPicture(actual, 13, 5, 1, black));
+    EXPECT_TRUE(framedPicture(enlarged, 13, 5, 8, black));
+    EXPECT_TRUE(beside);
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(rowsSent(printer), expectedRows(2, 13, 5, black)) << "Enter wrote the logo";
+    EXPECT_EQ(memory, QString::fromUtf8("Potrebná pamäť: 10 B, voľná pamäť: %1 B")
+                          .arg(QLocale().toString(32768)));
+    EXPECT_TRUE(harness.messages().empty());
+}
+
+TEST(LogoView, ALogoTooLargeToEnlargeIsShownOnceAtItsSize) {
+    LogoPixels widest;
+    widest.width = 384;
+    widest.height = 512;
+    widest.black.assign(384 * 512, 0);
+    LogoView view;
+    view.setPicture(widest);
+    view.show();
+    EXPECT_EQ(view.zoom(), 1);
+    EXPECT_FALSE(view.findChild<QLabel*>(QString::fromLatin1(logo_view::kEnlarged))->isVisible());
+    EXPECT_TRUE(framedPicture(
+        view.findChild<QLabel*>(QString::fromLatin1(logo_view::kActualSize))->pixmap().toImage(),
+        384, 512, 1, [](int, int) { return false; }));
 }
 
 TEST_F(LogoPageFake, CancelledPreviewSendsNothingAndWarnsOfALogoTooBig) {
@@ -249,17 +364,20 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     }
     EXPECT_EQ(child<QLineEdit>(&page, ids::kMaxWidth)->text(), "384");
     EXPECT_EQ(sim.executedCount("sB"), 21);
-    auto* programmed = page.findChild<QLabel*>(QString::fromLatin1(ids::kProgrammedPicture));
+    auto* programmed = page.findChild<QWidget*>(QString::fromLatin1(ids::kProgrammedPicture));
     ASSERT_NE(programmed, nullptr);
-    EXPECT_TRUE(programmed->pixmap().isNull()) << "written, not yet programmed";
+    EXPECT_FALSE(programmed->isVisibleTo(&page)) << "written, not yet programmed";
     click(&page, ids::kProgramLogos);
-    const QImage written = programmed->pixmap().toImage();
-    ASSERT_EQ(written.size(), QSize(40, 20));
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(written.pixel(x, y) == qRgb(0, 0, 0), ink(x, y) != 0) << x << "," << y;
+    EXPECT_TRUE(programmed->isVisibleTo(&page));
+    auto picture = [&](const char* name) {
+        return programmed->findChild<QLabel*>(QString::fromLatin1(name))->pixmap().toImage();
+    };
+    const auto black = [&](int x, int y) { return ink(x, y) != 0; };
+    EXPECT_TRUE(framedPicture(picture(logo_view::kActualSize), 40, 20, 1, black));
+    // Small enough to be shown enlarged beside it.
+    EXPECT_TRUE(framedPicture(picture(logo_view::kEnlarged), 40, 20, 8, black));
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(0);
-    EXPECT_TRUE(programmed->pixmap().isNull()) << "slot 1 was not written";
+    EXPECT_FALSE(programmed->isVisibleTo(&page)) << "slot 1 was not written";
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
     click(&page, ids::kReadMemory);
     EXPECT_EQ(child<QLineEdit>(&page, ids::kFreeMemory)->text(), QString::number(32768 - 5 * 20));
