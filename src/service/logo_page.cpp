@@ -254,6 +254,9 @@ void LogoPage::writeLogo() {
         waiting = std::move(sent);
     else
         waiting.reset();
+    // The figures shown are the printer's after this logo, not before it.
+    if (written)
+        readMemory();
 }
 
 void LogoPage::programLogos() {
@@ -267,6 +270,7 @@ void LogoPage::programLogos() {
         }
     }
     showProgrammed();
+    readMemory();
 }
 
 void LogoPage::testPrint() {

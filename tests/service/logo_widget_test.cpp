@@ -1,6 +1,7 @@
 // The logo page as a technician meets it: hostile files through the file
 // dialog with their messages, the preview (framed, enlarged, Enter writes),
-// and a logo written, programmed and test-printed on tervo-sim.
+// and a logo written, programmed and test-printed on tervo-sim with the
+// memory figures read again after each change.
 
 #include "bmp_corpus.h"
 #include "job_test_support.h"
@@ -364,10 +365,15 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     }
     EXPECT_EQ(child<QLineEdit>(&page, ids::kMaxWidth)->text(), "384");
     EXPECT_EQ(sim.executedCount("sB"), 21);
+    // The figures were read before the file was chosen and again after the logo.
+    EXPECT_EQ(sim.executedCount("gP"), 6);
     auto* programmed = page.findChild<QWidget*>(QString::fromLatin1(ids::kProgrammedPicture));
     ASSERT_NE(programmed, nullptr);
     EXPECT_FALSE(programmed->isVisibleTo(&page)) << "written, not yet programmed";
     click(&page, ids::kProgramLogos);
+    // Programming takes memory: "Voľné" shows it without being asked.
+    EXPECT_EQ(sim.executedCount("gP"), 9);
+    EXPECT_EQ(child<QLineEdit>(&page, ids::kFreeMemory)->text(), QString::number(32768 - 5 * 20));
     EXPECT_TRUE(programmed->isVisibleTo(&page));
     auto picture = [&](const char* name) {
         return programmed->findChild<QLabel*>(QString::fromLatin1(name))->pixmap().toImage();
@@ -379,8 +385,6 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(0);
     EXPECT_FALSE(programmed->isVisibleTo(&page)) << "slot 1 was not written";
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
-    click(&page, ids::kReadMemory);
-    EXPECT_EQ(child<QLineEdit>(&page, ids::kFreeMemory)->text(), QString::number(32768 - 5 * 20));
     click(&page, ids::kTestPrint);
     EXPECT_TRUE(harness.messages().empty());
 
