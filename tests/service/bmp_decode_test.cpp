@@ -19,15 +19,6 @@
 #include <fstream>
 #include <string>
 
-namespace parvel::test {
-void PrintTo(const BmpSample& s, std::ostream* os) {
-    *os << s.name;
-}
-void PrintTo(const BmpRefusal& r, std::ostream* os) {
-    *os << r.name;
-}
-} // namespace parvel::test
-
 namespace parvel {
 namespace {
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct BmpSample {
     int height = 0;
     std::vector<BmpColour> pixels; // top row first
 };
+inline void PrintTo(const BmpSample& s, std::ostream* os) {
+    *os << s.name;
+}
 
 // One well-formed file per kind: every header, every depth, run lengths with
 // their codes, bit fields of every width, alpha, a palette in a 24-bit file,
@@ -75,6 +79,9 @@ struct BmpRefusal {
     std::string file;
     BmpFault fault; // for a printer 384 pixels wide
 };
+inline void PrintTo(const BmpRefusal& r, std::ostream* os) {
+    *os << r.name;
+}
 
 // Files that must be refused, for a printer 384 pixels wide.
 std::vector<BmpRefusal> bmpRefusals();
