@@ -47,29 +47,28 @@ private:
 
 class Decoder {
 public:
-    Decoder(std::string_view file, const BmpInfo& info, std::vector<BmpColour>& pixels)
-        : file_(file), info_(info), pixels_(pixels), red_(info.channels[0]),
-          green_(info.channels[1]), blue_(info.channels[2]), alpha_(info.channels[3]) {}
+    Decoder(std::string_view file, const BmpInfo& info, const BmpRowSink& sink)
+        : file_(file), info_(info), sink_(sink), red_(info.channels[0]), green_(info.channels[1]),
+          blue_(info.channels[2]), alpha_(info.channels[3]) {}
 
     BmpFault run() {
         readPalette();
         if (info_.coding == BmpCoding::RunLength)
             return runLengths();
+        // One row at a time: the whole picture in colours is never held.
+        std::vector<BmpColour> row(static_cast<std::size_t>(info_.width));
         for (int stored = 0; stored < info_.height; ++stored) {
-            const int y = info_.topDown ? stored : info_.height - 1 - stored;
             const std::size_t at = static_cast<std::size_t>(info_.pixelOffset) +
                                    static_cast<std::size_t>(info_.rowBytes) * stored;
-            if (const BmpFault fault = plainRow(file_.substr(at), row(y)); fault != BmpFault::None)
+            if (const BmpFault fault = plainRow(file_.substr(at), row.data());
+                fault != BmpFault::None)
                 return fault;
+            sink_(info_.topDown ? stored : info_.height - 1 - stored, row.data());
         }
         return BmpFault::None;
     }
 
 private:
-    BmpColour* row(int y) {
-        return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(info_.width);
-    }
-
     void readPalette() {
         for (int i = 0; i < info_.paletteEntries; ++i) {
             const std::size_t at = static_cast<std::size_t>(info_.paletteOffset) +
@@ -137,6 +136,10 @@ private:
         const std::string_view data = file_.substr(static_cast<std::size_t>(info_.pixelOffset),
                                                    static_cast<std::size_t>(info_.pixelBytes));
         const bool four = info_.bitsPerPixel == 4;
+        // Deltas jump between rows: the picture is whole before any row goes out.
+        const auto width = static_cast<std::size_t>(info_.width);
+        std::vector<BmpColour> pixels(width * static_cast<std::size_t>(info_.height), kBmpSkipped);
+        auto row = [&](int y) { return pixels.data() + static_cast<std::size_t>(y) * width; };
         int x = 0;
         int y = 0;
         auto put = [&](unsigned index) {
@@ -164,7 +167,7 @@ private:
                 // Lines past the top are harmless until a pixel lands there.
                 y = std::min(y + 1, info_.height);
             } else if (value == 1) {
-                return BmpFault::None;
+                return emit(pixels);
             } else if (value == 2) {
                 if (at + 2 > data.size())
                     break;
@@ -189,12 +192,19 @@ private:
         }
         // Without its end code the picture is whole only when every row was reached.
         const bool whole = y >= info_.height || (y == info_.height - 1 && x == info_.width);
-        return whole ? BmpFault::None : BmpFault::RunUnended;
+        return whole ? emit(pixels) : BmpFault::RunUnended;
+    }
+
+    BmpFault emit(const std::vector<BmpColour>& pixels) const {
+        for (int y = 0; y < info_.height; ++y)
+            sink_(y, pixels.data() +
+                         static_cast<std::size_t>(y) * static_cast<std::size_t>(info_.width));
+        return BmpFault::None;
     }
 
     std::string_view file_;
     const BmpInfo& info_;
-    std::vector<BmpColour>& pixels_;
+    const BmpRowSink& sink_;
     std::array<BmpColour, 256> palette_{};
     const ChannelScale red_;
     const ChannelScale green_;
@@ -204,27 +214,32 @@ private:
 
 } // namespace
 
+BmpFault decodeBmpRows(std::string_view file, int maxWidth, int maxHeight, int& width, int& height,
+                       const BmpRowSink& sink) {
+    width = 0;
+    height = 0;
+    const std::optional<BmpInfo> info = parseBmpHeader(file.substr(0, kBmpHeadSize));
+    if (!info)
+        return BmpFault::Headers;
+    width = info->width;
+    height = info->height;
+    if (info->width > maxWidth || info->height > maxHeight)
+        return BmpFault::TooLarge;
+    if (file.size() < info->fileBytesNeeded())
+        return BmpFault::Short;
+    return Decoder(file, *info, sink).run();
+}
+
 BmpPicture decodeBmp(std::string_view file, int maxWidth, int maxHeight) {
     BmpPicture picture;
-    const std::optional<BmpInfo> info = parseBmpHeader(file.substr(0, kBmpHeadSize));
-    if (!info) {
-        picture.fault = BmpFault::Headers;
-        return picture;
-    }
-    picture.width = info->width;
-    picture.height = info->height;
-    if (info->width > maxWidth || info->height > maxHeight) {
-        picture.fault = BmpFault::TooLarge;
-        return picture;
-    }
-    if (file.size() < info->fileBytesNeeded()) {
-        picture.fault = BmpFault::Short;
-        return picture;
-    }
-    picture.pixels.assign(static_cast<std::size_t>(info->width) *
-                              static_cast<std::size_t>(info->height),
-                          kBmpSkipped);
-    picture.fault = Decoder(file, *info, picture.pixels).run();
+    picture.fault = decodeBmpRows(
+        file, maxWidth, maxHeight, picture.width, picture.height, [&](int y, const BmpColour* row) {
+            if (picture.pixels.empty())
+                picture.pixels.resize(static_cast<std::size_t>(picture.width) *
+                                      static_cast<std::size_t>(picture.height));
+            std::copy(row, row + picture.width,
+                      picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
+        });
     if (picture.fault != BmpFault::None)
         picture.pixels.clear();
     return picture;

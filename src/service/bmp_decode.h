@@ -10,6 +10,7 @@
 // that leaves the picture and a file shorter than its pixels are refused.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -50,5 +51,12 @@ struct BmpPicture {
 // right after the headers, before the file's length and before anything is
 // allocated.
 BmpPicture decodeBmp(std::string_view file, int maxWidth, int maxHeight);
+
+// The same, row by row: `sink` gets each row once (y from the top, `width`
+// colours), in the file's order; after a fault the rows it got are no picture.
+// `width` and `height` are the headers' size.
+using BmpRowSink = std::function<void(int y, const BmpColour* row)>;
+BmpFault decodeBmpRows(std::string_view file, int maxWidth, int maxHeight, int& width, int& height,
+                       const BmpRowSink& sink);
 
 } // namespace parvel

@@ -9,23 +9,25 @@ namespace parvel {
 using namespace logo_bitmap;
 
 LoadedLogo decodeLogoBitmap(std::string_view file, int maxWidth) {
-    const BmpPicture picture = decodeBmp(file, maxWidth, kMaxLogoRows);
     LoadedLogo loaded;
-    loaded.fault = picture.fault;
-    loaded.width = picture.width;
-    loaded.height = picture.height;
-    if (picture.fault != BmpFault::None) {
-        loaded.code = picture.fault == BmpFault::TooLarge ? kTooLarge : kLoadFailed;
+    LogoPixels& pixels = loaded.pixels;
+    loaded.fault = decodeBmpRows(
+        file, maxWidth, kMaxLogoRows, loaded.width, loaded.height,
+        [&](int y, const BmpColour* row) {
+            if (pixels.black.empty())
+                pixels.black.resize(static_cast<std::size_t>(loaded.width) *
+                                    static_cast<std::size_t>(loaded.height));
+            std::uint8_t* out = pixels.black.data() + static_cast<std::size_t>(y) * loaded.width;
+            for (int x = 0; x < loaded.width; ++x)
+                out[x] = printsBlack(row[x].red, row[x].green, row[x].blue, row[x].alpha) ? 1 : 0;
+        });
+    if (loaded.fault != BmpFault::None) {
+        loaded.code = loaded.fault == BmpFault::TooLarge ? kTooLarge : kLoadFailed;
+        pixels.black.clear();
         return loaded;
     }
-    LogoPixels& pixels = loaded.pixels;
-    pixels.width = picture.width;
-    pixels.height = picture.height;
-    pixels.black.resize(picture.pixels.size());
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const BmpColour& c = picture.pixels[i];
-        pixels.black[i] = printsBlack(c.red, c.green, c.blue, c.alpha) ? 1 : 0;
-    }
+    pixels.width = loaded.width;
+    pixels.height = loaded.height;
     return loaded;
 }
 
