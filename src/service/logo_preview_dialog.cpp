@@ -35,8 +35,8 @@ LogoPreviewDialog::LogoPreviewDialog(QWidget* owner, const LogoPixels& picture, 
     area->setWidget(view_);
     area->setWidgetResizable(true);
     const QSize wanted = view_->sizeHint() + QSize(24, 24);
-    area->setMinimumSize(std::min(wanted.width(), logo_view::kEnlargedWidth + 24),
-                         std::min(wanted.height(), logo_view::kEnlargedHeight + 48));
+    area->setMinimumSize(std::min(wanted.width(), logo_view::kViewWidth),
+                         std::min(wanted.height(), logo_view::kViewHeight));
 
     auto* size = new QLabel(QString::fromUtf8("Šírka: %1 bodov, výška: %2 riadkov")
                                 .arg(picture.width)

@@ -18,10 +18,15 @@ constexpr const char* kEnlarged = "logoEnlarged";
 // The frame: one dot wide, outside the logo's area.
 constexpr QRgb kFrameColour = 0xFF808080;
 constexpr int kFrameWidth = 1;
-// The enlarged picture is at most this big (and at most 8 times the dots).
-constexpr int kEnlargedWidth = 640;
-constexpr int kEnlargedHeight = 320;
+// The enlarged picture is at most this big (and at most 8 times the dots), so
+// that it fits beside the picture at its own size; a logo that cannot be
+// enlarged within it is shown once.
+constexpr int kEnlargedWidth = 480;
+constexpr int kEnlargedHeight = 256;
 constexpr int kMaxZoom = 8;
+// Both pictures side by side, as the preview opens: beyond this it scrolls.
+constexpr int kViewWidth = 960;
+constexpr int kViewHeight = 320;
 } // namespace logo_view
 
 // Black and white dots as an image (black 1, white 0, no other colour).
