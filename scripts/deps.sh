@@ -13,7 +13,7 @@ PARVEL_PACKAGES=(
   xvfb xauth fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
   locales
-  libcli11-dev nlohmann-json3-dev libstb-dev
+  libcli11-dev nlohmann-json3-dev
   # USB sticks for the tests: exFAT, FAT and NTFS through FUSE.
   exfat-fuse exfatprogs fusefat dosfstools ntfs-3g
   # Qt's own dialogs in Slovak.

@@ -27,9 +27,12 @@ for harness in build-fuzz/fuzz/fuzz_*; do
   [[ -n "$filter" && "$name" != *"$filter"* ]] && continue
   mkdir -p "$scratch/$name"
   log="$scratch/$name.log"
+  seeds=("tests/fuzz/corpus/$name")
+  # Seeds the build writes (the bitmaps the tests make).
+  [[ -d "build-fuzz/tests/fuzz/corpus/$name" ]] && seeds+=("build-fuzz/tests/fuzz/corpus/$name")
   if "$harness" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
        -rss_limit_mb=2048 -artifact_prefix="$findings/$name-" \
-       "$scratch/$name" "tests/fuzz/corpus/$name" >"$log" 2>&1; then
+       "$scratch/$name" "${seeds[@]}" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
     echo "fuzz $name: ${runs:-?} runs in ${seconds} s, no findings"
   else

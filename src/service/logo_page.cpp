@@ -5,26 +5,28 @@
 #include "device/device_job_data.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
-#include "service/logo_bitmap_ui.h"
+#include "service/logo_bitmap.h"
 #include "service/logo_jobs.h"
 #include "service/logo_preview_dialog.h"
 #include "service/logo_rows.h"
+#include "service/logo_view_widget.h"
 #include "widgets/file_dialogs_ui.h"
 #include "widgets/page_helpers_ui.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 namespace parvel {
@@ -131,16 +133,13 @@ QWidget* LogoPage::buildProgrammed() {
     auto* layout = new QVBoxLayout(group);
     programmedText_ = new QLabel(group);
     programmedText_->setObjectName(QString::fromLatin1(kProgrammedText));
-    programmedPicture_ = new QLabel;
+    programmedPicture_ = new LogoView;
     programmedPicture_->setObjectName(QString::fromLatin1(kProgrammedPicture));
-    programmedPicture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    programmedPicture_->setMargin(4);
-    // A logo may be far larger than the page: it scrolls, on white paper.
+    // A logo may be far larger than the page: it scrolls.
     auto* paper = new QScrollArea(group);
     paper->setWidget(programmedPicture_);
     paper->setWidgetResizable(true);
     paper->setMinimumHeight(120);
-    paper->setBackgroundRole(QPalette::Base);
     layout->addWidget(programmedText_);
     layout->addWidget(paper, 1);
     connect(slots_, &QComboBox::currentIndexChanged, this, &LogoPage::showProgrammed);
@@ -164,7 +163,7 @@ void LogoPage::showProgrammed() {
                                  .arg(slot + 1)
                                  .arg(pixels.width)
                                  .arg(pixels.height));
-    programmedPicture_->setPixmap(QPixmap::fromImage(logoImage(pixels)));
+    programmedPicture_->setPicture(pixels);
 }
 
 int LogoPage::selectedSlot() const {
@@ -207,15 +206,11 @@ void LogoPage::writeLogo() {
                {}});
     if (!path)
         return;
-    const LoadedLogo loaded = loadLogoBitmap(*path, *maxWidth);
-    switch (loaded.code) {
-    case 0:
-        break;
-    case logo_bitmap::kTooLarge:
-        bitmapError(this, "Bitmapa je vačšia ako je dovolené", loaded.code);
-        return;
-    default:
-        bitmapError(this, "Chyba pri načítavaní bitmapy", loaded.code);
+    const LoadedLogo loaded =
+        loadLogoBitmap(std::filesystem::path(QFile::encodeName(*path).toStdString()), *maxWidth);
+    if (loaded.code != 0) {
+        ShowMessage(this, cpText("Chyba"), logoBitmapText(loaded, *maxWidth).c_str(), loaded.code,
+                    kMbIconWarning);
         return;
     }
     const int slot = slots_->currentIndex();
@@ -257,6 +252,9 @@ void LogoPage::writeLogo() {
         waiting = std::move(sent);
     else
         waiting.reset();
+    // The figures shown are the printer's after this logo, not before it.
+    if (written)
+        readMemory();
 }
 
 void LogoPage::programLogos() {
@@ -270,6 +268,7 @@ void LogoPage::programLogos() {
         }
     }
     showProgrammed();
+    readMemory();
 }
 
 void LogoPage::testPrint() {

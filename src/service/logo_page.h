@@ -19,6 +19,8 @@ class QLineEdit;
 
 namespace parvel {
 
+class LogoView;
+
 namespace logo_page {
 constexpr int kResource = 304;
 constexpr int kFreeMemory = 1142;
@@ -35,7 +37,8 @@ constexpr int kTrailerLines = 1150;
 // Messages of "Zapísať logo" (and kBadMaxWidth of logo_jobs.h).
 constexpr int kNoSlot = 3016;
 
-// The picture of the selected slot as this page wrote and programmed it.
+// The picture of the selected slot as this page wrote and programmed it (a
+// LogoView), and the line above it.
 constexpr const char* kProgrammedPicture = "programmedLogo";
 constexpr const char* kProgrammedText = "programmedLogoText";
 } // namespace logo_page
@@ -72,7 +75,7 @@ private:
 
     std::array<QLineEdit*, 3> figures_{};
     QComboBox* slots_ = nullptr;
-    QLabel* programmedPicture_ = nullptr;
+    LogoView* programmedPicture_ = nullptr;
     QLabel* programmedText_ = nullptr;
     // Per slot: written and waiting for "Naprogramovať logá", and programmed.
     std::array<std::optional<LogoPixels>, kLogoSlots> written_{};

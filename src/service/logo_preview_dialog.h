@@ -1,8 +1,9 @@
 #pragma once
 // "Náhľad loga": the picture a logo slot is about to get, dot for dot as the
-// printer gets it (read back from the row texts that will be sent), at its
-// own size and enlarged, with its size and the logo memory it takes against
-// what is free. "Zapísať" accepts, "Zrušiť" (and Escape) sends nothing.
+// printer gets it (read back from the row texts that will be sent), framed on
+// white paper at its own size and, when small, enlarged beside it, with its
+// size and the logo memory it takes against what is free. "Zapísať" (the
+// default button) accepts, "Zrušiť" and Escape send nothing.
 
 #include "service/logo_rows.h"
 
@@ -13,24 +14,17 @@
 
 namespace parvel {
 
+class LogoView;
+
 namespace logo_preview {
 constexpr const char* kResource = "logoPreview";
-constexpr const char* kActualSize = "logoActualSize";
-constexpr const char* kEnlarged = "logoEnlarged";
+constexpr const char* kView = "logoView";
 constexpr const char* kSize = "logoSize";
 constexpr const char* kMemory = "logoMemory";
 constexpr const char* kMemoryWarning = "logoMemoryWarning";
 constexpr const char* kWrite = "logoWrite";
 constexpr const char* kCancel = "logoCancel";
-
-// The enlarged picture is at most this big (and at most 8 times the dots).
-constexpr int kEnlargedWidth = 640;
-constexpr int kEnlargedHeight = 320;
-constexpr int kMaxZoom = 8;
 } // namespace logo_preview
-
-// Black and white dots as an image (black 1, white 0, no other colour).
-QImage logoImage(const LogoPixels& pixels);
 
 class LogoPreviewDialog : public QDialog {
     Q_OBJECT
@@ -39,17 +33,13 @@ public:
     LogoPreviewDialog(QWidget* owner, const LogoPixels& picture, int logoNumber,
                       std::int64_t freeBytes);
 
-    // The picture shown at its own size.
+    // The picture's dots, unframed, at its own size.
     const QImage& picture() const { return picture_; }
-    int zoom() const { return zoom_; }
+    int zoom() const;
 
 private:
     QImage picture_;
-    int zoom_ = 1;
+    LogoView* view_ = nullptr;
 };
-
-// The integer enlargement that fits a picture of `width` × `height` dots into
-// the enlarged view.
-int logoPreviewZoom(int width, int height);
 
 } // namespace parvel

@@ -1,21 +1,22 @@
-// The logo page and its bitmap conversion as a technician meets them: bitmaps
-// built in the test at every usual colour depth, hostile files through the
-// file dialog, and a logo written, programmed and test-printed on tervo-sim.
+// The logo page as a technician meets it: hostile files through the file
+// dialog with their messages, the preview (framed, enlarged, Enter writes),
+// and a logo written, programmed and test-printed on tervo-sim with the
+// memory figures read again after each change.
 
-#include "bmp_builder.h"
+#include "bmp_corpus.h"
 #include "job_test_support.h"
 #include "modal_steps.h"
-#include "ordinary_user.h"
 #include "service_test_support.h"
+#include "sim_pbm.h"
 
 #include "app/page_links_ui.h"
 #include "cp1250.h"
 #include "fake_printer.h"
 #include "scripted_file_dialogs.h"
-#include "service/logo_bitmap_ui.h"
 #include "service/logo_page.h"
 #include "service/logo_preview_dialog.h"
 #include "service/logo_rows.h"
+#include "service/logo_view_widget.h"
 #include "sim_process.h"
 
 #include <QAbstractButton>
@@ -41,39 +42,14 @@
 namespace parvel {
 namespace {
 
-using test::BmpLayout;
-using test::buildBmp;
-using test::click;
+using test::bmp24;
 using test::child;
+using test::click;
 using test::FakePrinter;
 using test::JobHarness;
-using test::Rgb;
 using test::ScriptedFileDialogs;
 using test::SimProcess;
 namespace ids = logo_page;
-
-// Colours with what they must print as: brightness below 128 is black.
-struct Ink {
-    Rgb colour;
-    bool black;
-};
-const std::vector<Ink> kInks = {
-    {{255, 255, 255}, false}, {{0, 0, 0}, true},         {{255, 0, 0}, true},
-    {{255, 255, 0}, false},   {{0, 255, 0}, true},       {{0, 255, 8}, false},
-    {{0, 0, 255}, true},      {{128, 128, 128}, false},  {{127, 127, 127}, true},
-};
-
-std::vector<Rgb> inkColours() {
-    std::vector<Rgb> colours;
-    for (const Ink& ink : kInks)
-        colours.push_back(ink.colour);
-    return colours;
-}
-
-// A pattern that puts every ink at every bit position of a byte.
-int inkAt(int x, int y) {
-    return (x + 3 * y) % static_cast<int>(kInks.size());
-}
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
     const QString path = dir.filePath(name);
@@ -82,139 +58,11 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const std::stri
     return path;
 }
 
-// The row texts of a picture whose pixel (x, y) is black when `black(x, y)`.
-std::vector<std::string> expectedRows(int logo, int width, int height,
-                                      const std::function<bool(int, int)>& black) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < height; ++y) {
-        std::string row = std::to_string(logo) + "\t" + std::to_string(y + 1) + "\t";
-        for (int x0 = 0; x0 < width; x0 += 8) {
-            int byte = 0;
-            for (int x = x0; x < x0 + 8 && x < width; ++x)
-                byte |= black(x, y) ? 0x80 >> (x - x0) : 0;
-            static const char kHex[] = "0123456789ABCDEF";
-            row += kHex[byte >> 4];
-            row += kHex[byte & 15];
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<std::string> encodedRows(const LogoPixels& pixels, int logo) {
-    LogoRows rows;
-    EXPECT_TRUE(rows.encode(pixels, logo));
-    std::vector<std::string> texts;
-    for (int i = 0; i < rows.count(); ++i)
-        texts.emplace_back(rows.row(i));
-    return texts;
-}
-
-BmpLayout smallPicture() {
-    BmpLayout layout;
-    layout.width = 16;
-    layout.height = 8;
-    layout.bits = 24;
-    return layout;
-}
-
+// A 16 × 8 chequer board.
 std::string smallPictureFile() {
-    return buildBmp(smallPicture(), {{0, 0, 0}, {255, 255, 255}},
-                    [](int x, int y) { return (x + y) % 2; });
-}
-
-struct Depth {
-    const char* name;
-    int bits;
-    bool topDown;
-    bool invertedPalette; // 1 bit: index 0 is white
-};
-void PrintTo(const Depth& d, std::ostream* os) {
-    *os << d.name;
-}
-
-// A 13 × 5 picture at depth `d` (rows padded in the file, a part byte in
-// the printer's row); `black` says which pixels must print black.
-std::string depthPicture(const Depth& d, std::function<bool(int, int)>& black) {
-    BmpLayout layout;
-    layout.width = 13;
-    layout.height = 5;
-    layout.bits = d.bits;
-    layout.topDown = d.topDown;
-    if (d.bits == 1) {
-        // Only the colours count, never the palette index.
-        layout.palette = d.invertedPalette ? std::vector<Rgb>{{255, 255, 255}, {0, 0, 0}}
-                                         : std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}};
-        black = [](int x, int y) { return (x * y + x) % 3 == 0; };
-        const int blackIndex = d.invertedPalette ? 1 : 0;
-        auto isBlack = black;
-        return buildBmp(layout, {}, [=](int x, int y) { return isBlack(x, y) ? blackIndex : 1 - blackIndex; });
-    }
-    if (d.bits <= 8) {
-        // The inks at the end of a palette whose first entries are unused.
-        layout.palette.assign(static_cast<std::size_t>(1 << d.bits) - kInks.size(), Rgb{0, 0, 0});
-        for (const Ink& ink : kInks)
-            layout.palette.push_back(ink.colour);
-    }
-    const int first = d.bits <= 8 ? (1 << d.bits) - static_cast<int>(kInks.size()) : 0;
-    black = [](int x, int y) { return kInks[static_cast<std::size_t>(inkAt(x, y))].black; };
-    return buildBmp(layout, inkColours(), [&](int x, int y) { return first + inkAt(x, y); });
-}
-
-const Depth kDepths[] = {
-    {"OneBit", 1, false, false},         {"OneBitInverted", 1, false, true},
-    {"OneBitTopDown", 1, true, true},    {"FourBits", 4, false, false},
-    {"EightBits", 8, false, false},      {"EightBitsTopDown", 8, true, false},
-    {"TwentyFourBits", 24, false, false}, {"TwentyFourBitsTopDown", 24, true, false},
-    {"ThirtyTwoBits", 32, false, false},  {"ThirtyTwoBitsTopDown", 32, true, false}};
-
-class BitmapDepths : public testing::TestWithParam<Depth> {};
-
-TEST_P(BitmapDepths, EveryPixelPrintsByItsBrightness) {
-    QTemporaryDir dir;
-    std::function<bool(int, int)> black;
-    const std::string file = depthPicture(GetParam(), black);
-    const LoadedLogo loaded = loadLogoBitmap(writeFile(dir, "logo.bmp", file), 384);
-    ASSERT_EQ(loaded.code, 0);
-    EXPECT_EQ(encodedRows(loaded.pixels, 2), expectedRows(2, 13, 5, black));
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, BitmapDepths, testing::ValuesIn(kDepths),
-                         [](const auto& d) { return std::string(d.param.name); });
-
-TEST(BitmapEdges, TheMaximumWidthAndHeightAreTakenOneMoreIsNot) {
-    QTemporaryDir dir;
-    auto load = [&](int width, int height) {
-        BmpLayout layout;
-        layout.width = width;
-        layout.height = height;
-        layout.bits = 1;
-        layout.palette = {{0, 0, 0}, {255, 255, 255}};
-        return loadLogoBitmap(
-            writeFile(dir, "edge.bmp", buildBmp(layout, {}, [](int x, int) { return x % 2; })), 384);
-    };
-    const LoadedLogo widest = load(384, 512);
-    ASSERT_EQ(widest.code, 0);
-    EXPECT_EQ(widest.pixels.width, 384);
-    EXPECT_EQ(widest.pixels.height, 512);
-    std::string alternate;
-    for (int i = 0; i < 48; ++i)
-        alternate += "AA";
-    EXPECT_EQ(encodedRows(widest.pixels, 1).back(), "1\t512\t" + alternate);
-    EXPECT_EQ(load(1, 1).code, 0) << "a file shorter than the largest headers";
-    EXPECT_EQ(load(385, 1).code, logo_bitmap::kTooLarge);
-    EXPECT_EQ(load(1, 513).code, logo_bitmap::kTooLarge);
-}
-
-TEST(BitmapEdges, AFileTheTechnicianMayNotReadIsRefused) {
-    QTemporaryDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString path = writeFile(dir, "locked.bmp", smallPictureFile());
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
-    EXPECT_EQ(test::runAsOrdinaryUser([&] {
-                  return loadLogoBitmap(path, 384).code == logo_bitmap::kLoadFailed ? 0 : 1;
-              }),
-              0);
+    return bmp24(16, 8, [](int x, int y) {
+        return (x + y) % 2 == 0 ? BmpColour{0, 0, 0, 255} : BmpColour{255, 255, 255, 255};
+    });
 }
 
 // A page on a printer that reports its logo memory, with the file dialog
@@ -254,26 +102,33 @@ struct Hostile {
     const char* name;
     std::function<QString(const QTemporaryDir&)> make;
     const char* title;
+    const char* text; // UTF-8
 };
 void PrintTo(const Hostile& h, std::ostream* os) {
     *os << h.name;
 }
 
+const char* const kNotABitmap = "Chyba pri načítavaní bitmapy";
+
 const Hostile kHostile[] = {
     {"ClaimsHundredThousandSquared",
      [](const QTemporaryDir& dir) {
-         BmpLayout layout = smallPicture();
-         layout.claimedWidth = 100000;
-         layout.claimedHeight = 100000;
-         return writeFile(dir, "huge.bmp", buildBmp(layout, {{0, 0, 0}}, [](int, int) { return 0; }));
+         std::string file = smallPictureFile();
+         file.replace(18, 8, std::string("\xA0\x86\x01\x00\xA0\x86\x01\x00", 8));
+         return writeFile(dir, "huge.bmp", file);
      },
-     "Chyba 3014"},
+     "Chyba 3014", "Bitmapa je väčšia ako je dovolené (100000 × 100000 bodov, najviac 384 × 512)."},
+    {"OneColumnTooWide",
+     [](const QTemporaryDir& dir) {
+         return writeFile(dir, "wide.bmp", bmp24(385, 2, [](int, int) { return BmpColour{}; }));
+     },
+     "Chyba 3014", "Bitmapa je väčšia ako je dovolené (385 × 2 bodov, najviac 384 × 512)."},
     {"TruncatedPixels",
      [](const QTemporaryDir& dir) {
          const std::string whole = smallPictureFile();
          return writeFile(dir, "cut.bmp", whole.substr(0, whole.size() - 10));
      },
-     "Chyba 3013"},
+     "Chyba 3013", kNotABitmap},
     {"PngRenamedBmp",
      [](const QTemporaryDir& dir) {
          QImage image(16, 8, QImage::Format_RGB32);
@@ -282,18 +137,19 @@ const Hostile kHostile[] = {
          image.save(path, "PNG");
          return path;
      },
-     "Chyba 3013"},
+     "Chyba 3013", kNotABitmap},
     {"Fifo",
      [](const QTemporaryDir& dir) {
          const QString path = dir.filePath("pipe.bmp");
          ::mkfifo(QFile::encodeName(path).constData(), 0600);
          return path;
      },
-     "Chyba 3013"},
-    {"Folder", [](const QTemporaryDir& dir) { return dir.path(); }, "Chyba 3013"},
-    {"Missing", [](const QTemporaryDir& dir) { return dir.filePath("none.bmp"); }, "Chyba 3013"},
+     "Chyba 3013", kNotABitmap},
+    {"Folder", [](const QTemporaryDir& dir) { return dir.path(); }, "Chyba 3013", kNotABitmap},
+    {"Missing", [](const QTemporaryDir& dir) { return dir.filePath("none.bmp"); }, "Chyba 3013",
+     kNotABitmap},
     {"Empty", [](const QTemporaryDir& dir) { return writeFile(dir, "empty.bmp", ""); },
-     "Chyba 3013"},
+     "Chyba 3013", kNotABitmap},
 };
 
 class HostileFiles : public LogoPageFake, public testing::WithParamInterface<Hostile> {};
@@ -303,6 +159,8 @@ TEST_P(HostileFiles, GiveTheirMessageAndSendNothing) {
     dialogs.answerOpen(GetParam().make(dir));
     click(&page, ids::kWriteLogo);
     EXPECT_EQ(titles(), std::vector<std::string>{GetParam().title});
+    ASSERT_EQ(harness.messages().size(), 1u);
+    EXPECT_EQ(cp1250ToUtf8(harness.messages()[0].text), GetParam().text);
     EXPECT_EQ(logoCommands(), 0);
 }
 
@@ -354,36 +212,110 @@ void clickNamed(QWidget* dialog, const char* name) {
     button->click();
 }
 
-class PreviewOfDepths : public LogoPageFake, public testing::WithParamInterface<Depth> {};
+// The row texts of a picture whose pixel (x, y) is black when `black(x, y)`.
+std::vector<std::string> expectedRows(int logo, int width, int height,
+                                      const std::function<bool(int, int)>& black) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row = std::to_string(logo) + "\t" + std::to_string(y + 1) + "\t";
+        for (int x0 = 0; x0 < width; x0 += 8) {
+            int byte = 0;
+            for (int x = x0; x < x0 + 8 && x < width; ++x)
+                byte |= black(x, y) ? 0x80 >> (x - x0) : 0;
+            static const char kHex[] = "0123456789ABCDEF";
+            row += kHex[byte >> 4];
+            row += kHex[byte & 15];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
 
-TEST_P(PreviewOfDepths, ShowsDotForDotTheRowsThatAreSent) {
+// Whether `framed` is `width` × `height` dots enlarged `zoom` times inside the
+// frame, black where `black(x, y)` and white elsewhere, the edges included.
+::testing::AssertionResult framedPicture(const QImage& framed, int width, int height, int zoom,
+                                         const std::function<bool(int, int)>& black) {
+    const int f = logo_view::kFrameWidth;
+    if (framed.size() != QSize(width * zoom + 2 * f, height * zoom + 2 * f))
+        return ::testing::AssertionFailure() << "size " << framed.width() << "x" << framed.height();
+    for (int y = 0; y < framed.height(); ++y)
+        for (int x = 0; x < framed.width(); ++x) {
+            const bool frame =
+                x < f || y < f || x >= framed.width() - f || y >= framed.height() - f;
+            const QRgb want = frame ? logo_view::kFrameColour
+                                    : (black((x - f) / zoom, (y - f) / zoom) ? qRgb(0, 0, 0)
+                                                                             : qRgb(255, 255, 255));
+            if (framed.pixel(x, y) != want)
+                return ::testing::AssertionFailure() << "dot " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LogoPageFake, PreviewFramesTheLogoShowsItEnlargedBesideAndEnterWrites) {
     widths({"384"});
-    std::function<bool(int, int)> black;
-    dialogs.answerOpen(writeFile(dir, "logo.bmp", depthPicture(GetParam(), black)));
+    // 13 × 5, white at every edge: only the frame shows where it ends.
+    const auto black = [](int x, int y) {
+        return x > 1 && x < 11 && y > 0 && y < 4 && (x + y) % 3 != 0;
+    };
+    dialogs.answerOpen(writeFile(
+        dir, "logo.bmp", bmp24(13, 5, [&](int x, int y) {
+            return black(x, y) ? BmpColour{30, 30, 30, 255} : BmpColour{250, 250, 250, 255};
+        })));
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(1);
     test::ModalSteps steps;
-    QImage shown;
+    QImage actual;
+    QImage enlarged;
+    bool beside = false;
+    int zoom = 0;
     QString memory;
+    bool closedByEnter = false;
     steps.then([&](QWidget* dialog) {
         auto* preview = qobject_cast<LogoPreviewDialog*>(dialog);
         ASSERT_NE(preview, nullptr);
-        shown = preview->picture();
+        zoom = preview->zoom();
+        auto* actualLabel = dialog->findChild<QLabel*>(QString::fromLatin1(logo_view::kActualSize));
+        auto* enlargedLabel = dialog->findChild<QLabel*>(QString::fromLatin1(logo_view::kEnlarged));
+        ASSERT_NE(actualLabel, nullptr);
+        ASSERT_NE(enlargedLabel, nullptr);
+        actual = actualLabel->pixmap().toImage();
+        enlarged = enlargedLabel->pixmap().toImage();
+        beside = enlargedLabel->isVisibleTo(dialog) &&
+                 enlargedLabel->geometry().left() > actualLabel->geometry().right() &&
+                 enlargedLabel->geometry().top() == actualLabel->geometry().top();
         memory = dialog->findChild<QLabel*>(QString::fromLatin1(logo_preview::kMemory))->text();
-        clickNamed(dialog, logo_preview::kWrite);
+        QWidget* focus = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+        QTest::keyClick(focus, Qt::Key_Return);
+        closedByEnter = !dialog->isVisible();
+        if (!closedByEnter)
+            clickNamed(dialog, logo_preview::kCancel);
     });
     click(&page, ids::kWriteLogo);
     ASSERT_TRUE(steps.done());
-    ASSERT_EQ(shown.size(), QSize(13, 5));
-    const auto shownBlack = [&](int x, int y) { return shown.pixel(x, y) == qRgb(0, 0, 0); };
-    EXPECT_EQ(rowsSent(printer), expectedRows(2, 13, 5, shownBlack));
-    EXPECT_EQ(rowsSent(printer), expectedRows(2, 13, 5, black));
+    EXPECT_EQ(zoom, 8);
+    EXPECT_TRUE(framedPicture(actual, 13, 5, 1, black));
+    EXPECT_TRUE(framedPicture(enlarged, 13, 5, 8, black));
+    EXPECT_TRUE(beside);
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(rowsSent(printer), expectedRows(2, 13, 5, black)) << "Enter wrote the logo";
     EXPECT_EQ(memory, QString::fromUtf8("Potrebná pamäť: 10 B, voľná pamäť: %1 B")
                           .arg(QLocale().toString(32768)));
     EXPECT_TRUE(harness.messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PreviewOfDepths, testing::ValuesIn(kDepths),
-                         [](const auto& d) { return std::string(d.param.name); });
+TEST(LogoView, ALogoTooLargeToEnlargeIsShownOnceAtItsSize) {
+    LogoPixels widest;
+    widest.width = 384;
+    widest.height = 512;
+    widest.black.assign(384 * 512, 0);
+    LogoView view;
+    view.setPicture(widest);
+    view.show();
+    EXPECT_EQ(view.zoom(), 1);
+    EXPECT_FALSE(view.findChild<QLabel*>(QString::fromLatin1(logo_view::kEnlarged))->isVisible());
+    EXPECT_TRUE(framedPicture(
+        view.findChild<QLabel*>(QString::fromLatin1(logo_view::kActualSize))->pixmap().toImage(),
+        384, 512, 1, [](int, int) { return false; }));
+}
 
 TEST_F(LogoPageFake, CancelledPreviewSendsNothingAndWarnsOfALogoTooBig) {
     printer.on("gP", "30", {0, "30\t9"}); // 16 × 8 takes 16 bytes
@@ -409,28 +341,6 @@ TEST_F(LogoPageFake, CancelledPreviewSendsNothingAndWarnsOfALogoTooBig) {
     EXPECT_TRUE(harness.messages().empty());
 }
 
-// The picture a PBM file of the printer holds: "1" for black.
-std::vector<std::string> pbmPixels(const std::string& pbm, int& width, int& height) {
-    std::istringstream in(pbm);
-    std::string word;
-    in >> word;
-    EXPECT_EQ(word, "P1");
-    std::string text;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line))
-        if (line.empty() || line[0] != '#')
-            text += line + "\n";
-    std::istringstream body(text);
-    body >> width >> height;
-    std::vector<std::string> rows(static_cast<std::size_t>(height));
-    char c = 0;
-    for (auto& row : rows)
-        while (static_cast<int>(row.size()) < width && body >> c)
-            row += c;
-    return rows;
-}
-
 TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     SimProcess sim;
     sim.start();
@@ -441,13 +351,10 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     linkLogoPage(&page); // as the main window's tab control does
 
     // 40 × 20 in colours, the middle of each row black.
-    BmpLayout layout;
-    layout.width = 40;
-    layout.height = 20;
-    layout.bits = 24;
     auto ink = [](int x, int y) { return x > y && x < 40 - y ? 1 : (x % 5 == 0 ? 2 : 0); };
-    const std::vector<Rgb> colours = {{250, 250, 200}, {20, 20, 120}, {200, 40, 40}};
-    dialogs.answerOpen(writeFile(dir, "logo.bmp", buildBmp(layout, colours, ink)));
+    const BmpColour colours[] = {{250, 250, 200, 255}, {20, 20, 120, 255}, {200, 40, 40, 255}};
+    dialogs.answerOpen(writeFile(dir, "logo.bmp",
+                                 bmp24(40, 20, [&](int x, int y) { return colours[ink(x, y)]; })));
     child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
 
     {
@@ -458,20 +365,26 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     }
     EXPECT_EQ(child<QLineEdit>(&page, ids::kMaxWidth)->text(), "384");
     EXPECT_EQ(sim.executedCount("sB"), 21);
-    auto* programmed = page.findChild<QLabel*>(QString::fromLatin1(ids::kProgrammedPicture));
+    // The figures were read before the file was chosen and again after the logo.
+    EXPECT_EQ(sim.executedCount("gP"), 6);
+    auto* programmed = page.findChild<QWidget*>(QString::fromLatin1(ids::kProgrammedPicture));
     ASSERT_NE(programmed, nullptr);
-    EXPECT_TRUE(programmed->pixmap().isNull()) << "written, not yet programmed";
+    EXPECT_FALSE(programmed->isVisibleTo(&page)) << "written, not yet programmed";
     click(&page, ids::kProgramLogos);
-    const QImage written = programmed->pixmap().toImage();
-    ASSERT_EQ(written.size(), QSize(40, 20));
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(written.pixel(x, y) == qRgb(0, 0, 0), ink(x, y) != 0) << x << "," << y;
-    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(0);
-    EXPECT_TRUE(programmed->pixmap().isNull()) << "slot 1 was not written";
-    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
-    click(&page, ids::kReadMemory);
+    // Programming takes memory: "Voľné" shows it without being asked.
+    EXPECT_EQ(sim.executedCount("gP"), 9);
     EXPECT_EQ(child<QLineEdit>(&page, ids::kFreeMemory)->text(), QString::number(32768 - 5 * 20));
+    EXPECT_TRUE(programmed->isVisibleTo(&page));
+    auto picture = [&](const char* name) {
+        return programmed->findChild<QLabel*>(QString::fromLatin1(name))->pixmap().toImage();
+    };
+    const auto black = [&](int x, int y) { return ink(x, y) != 0; };
+    EXPECT_TRUE(framedPicture(picture(logo_view::kActualSize), 40, 20, 1, black));
+    // Small enough to be shown enlarged beside it.
+    EXPECT_TRUE(framedPicture(picture(logo_view::kEnlarged), 40, 20, 8, black));
+    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(0);
+    EXPECT_FALSE(programmed->isVisibleTo(&page)) << "slot 1 was not written";
+    child<QComboBox>(&page, ids::kSlotList)->setCurrentIndex(2);
     click(&page, ids::kTestPrint);
     EXPECT_TRUE(harness.messages().empty());
 
@@ -492,16 +405,14 @@ TEST(LogoPageSim, ALogoIsWrittenProgrammedAndTestPrinted) {
     const std::string paper = sim.paperText();
     EXPECT_NE(paper.find("[LOGO 3 40x20]\n"), std::string::npos) << paper;
     EXPECT_NE(paper.find(utf8ToCp1250("        Test tlače grafického loga")), std::string::npos);
-    int width = 0;
-    int height = 0;
-    const auto pixels = pbmPixels(sim.readFile("logo3.pbm"), width, height);
-    ASSERT_EQ(width, 40);
-    ASSERT_EQ(height, 20);
-    for (int y = 0; y < height; ++y) {
+    const test::PbmPicture pbm = test::readPbm(sim.readFile("logo3.pbm"));
+    ASSERT_EQ(pbm.width, 40);
+    ASSERT_EQ(pbm.height, 20);
+    for (int y = 0; y < pbm.height; ++y) {
         std::string expected;
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < pbm.width; ++x)
             expected += ink(x, y) == 0 ? '0' : '1';
-        EXPECT_EQ(pixels[static_cast<std::size_t>(y)], expected) << "row " << y;
+        EXPECT_EQ(pbm.rows[static_cast<std::size_t>(y)], expected) << "row " << y;
     }
 }
 

@@ -3,10 +3,10 @@
 
 #include "cli_command_support.h"
 
-#include "cli_logo_bmp.h"
 #include "device/device_job_data.h"
 #include "jobs/job_engine.h"
 #include "jobs/window_controls.h"
+#include "service/logo_bitmap.h"
 #include "service/logo_jobs.h"
 #include "service/logo_rows.h"
 
@@ -32,14 +32,12 @@ Result logoWrite(const Request& request) {
         maxLogoWidth(std::string_view(memory.width, strnlen(memory.width, sizeof memory.width)));
     if (!maxWidth)
         return fromOutcome({kBadMaxWidth, "Vznikla chyba pri získavaní dát zo zariadenia"});
-    const LoadedBitmap loaded = loadBmpForLogo(request.words.at(1), *maxWidth);
+    const LoadedLogo loaded = loadLogoBitmap(request.words.at(1), *maxWidth);
     if (loaded.code != 0)
-        return fromOutcome({loaded.code, loaded.code == kBmpTooLarge
-                                             ? "Bitmapa je vačšia ako je dovolené"
-                                             : "Chyba pri načítavaní bitmapy"});
+        return fromOutcome({loaded.code, cp1250ToUtf8(logoBitmapText(loaded, *maxWidth))});
     LogoRows rows;
     if (!rows.encode(loaded.pixels, *slot))
-        return fromOutcome({kBmpLoadFailed, "Chyba pri načítavaní bitmapy"});
+        return fromOutcome({logo_bitmap::kLoadFailed, "Chyba pri načítavaní bitmapy"});
     JobState& state = GetJobState();
     auto& image = jobDataAs<LogoImage>(state);
     std::memset(&image, 0, sizeof image);
