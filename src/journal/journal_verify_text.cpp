@@ -72,17 +72,19 @@ std::string headlineText(const VerifyReport& report) {
     const std::string compared = std::to_string(report.compared);
     if (report.allAgree())
         return utf8ToCp1250(
-            "Archív žurnálov sa zhoduje s fiškálnou pamäťou (porovnané bloky: " + compared + ").");
+            "Archív žurnálov sa zhoduje s fiškálnou pamäťou (porovnané bloky žurnálov: " +
+            compared + ").");
     if (report.failures() == 0)
         return cpText("Archív žurnálov sa nedá overiť: žiadny uzavretý blok sa neporovnal "
                       "s fiškálnou pamäťou.");
-    return utf8ToCp1250("Archív žurnálov sa nezhoduje s fiškálnou pamäťou (porovnané bloky: " +
-                        compared + ", chyby: " + std::to_string(report.failures()) + ").");
+    return utf8ToCp1250(
+        "Archív žurnálov sa nezhoduje s fiškálnou pamäťou (porovnané bloky žurnálov: " + compared +
+        ", chyby: " + std::to_string(report.failures()) + ").");
 }
 
 std::string countsText(const VerifyReport& report) {
     const VerifyCounts& c = report.counts;
-    std::string text = "Bloky: " + std::to_string(report.blocks) +
+    std::string text = "Adresáre blokov: " + std::to_string(report.blocks) +
                        ", zhoduje sa: " + std::to_string(c.agrees) +
                        ", nezhoduje sa: " + std::to_string(c.differs) +
                        ", bez záznamu: " + std::to_string(c.noRecord) +

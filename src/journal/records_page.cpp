@@ -4,7 +4,6 @@
 #include "device/device_job_data.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
-#include "fiscalmem/fm_record_buffer.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "journal/journal_answers.h"

@@ -479,12 +479,13 @@ TEST(VerifyReportText, SaysHowManyBlocksWereComparedAndPutsWhatFailsFirst) {
     EXPECT_TRUE(report.allAgree());
     EXPECT_EQ(report.compared, 6);
     EXPECT_EQ(parvel::cp1250ToUtf8(headlineText(report)),
-              "Archív žurnálov sa zhoduje s fiškálnou pamäťou (porovnané bloky: 6).");
+              "Archív žurnálov sa zhoduje s fiškálnou pamäťou (porovnané bloky žurnálov: 6).");
 
     archive.put(b3, "T_0001.txt", "ZMENENE\n");
     report = verifyArchive(scanArchive(archive.root()), source);
     EXPECT_EQ(parvel::cp1250ToUtf8(headlineText(report)),
-              "Archív žurnálov sa nezhoduje s fiškálnou pamäťou (porovnané bloky: 6, chyby: 1).");
+              "Archív žurnálov sa nezhoduje s fiškálnou pamäťou (porovnané bloky žurnálov: 6, "
+              "chyby: 1).");
     const std::vector<ReportRow> rows = reportRows(report);
     ASSERT_FALSE(rows.empty());
     EXPECT_TRUE(rows[0].fails);

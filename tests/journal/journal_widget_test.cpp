@@ -337,9 +337,8 @@ TEST_F(JournalPageTest, VerifyShowsTheArchiveAgainstTheFiscalMemory) {
     Shown shown = report();
     const std::set<std::string> names = test::namesIn(archive);
     const std::vector<std::string> blocks(names.begin(), names.end());
-    EXPECT_EQ(
-        shown.headline,
-        QString::fromUtf8("Archív žurnálov sa zhoduje s fiškálnou pamäťou (porovnané bloky: 3)."));
+    EXPECT_EQ(shown.headline, QString::fromUtf8("Archív žurnálov sa zhoduje s fiškálnou pamäťou "
+                                                "(porovnané bloky žurnálov: 3)."));
     EXPECT_FALSE(shown.errorIcon);
     ASSERT_EQ(shown.rows.size(), 3) << shown.rows.join("|").toStdString();
     EXPECT_EQ(shown.rows[0], QString::fromStdString(blocks[0]) +
@@ -355,7 +354,7 @@ TEST_F(JournalPageTest, VerifyShowsTheArchiveAgainstTheFiscalMemory) {
     std::ofstream(changed, std::ios::binary | std::ios::trunc) << bytes;
     shown = report();
     EXPECT_EQ(shown.headline, QString::fromUtf8("Archív žurnálov sa nezhoduje s fiškálnou pamäťou "
-                                                "(porovnané bloky: 3, chyby: 1)."));
+                                                "(porovnané bloky žurnálov: 3, chyby: 1)."));
     EXPECT_TRUE(shown.errorIcon);
     ASSERT_EQ(shown.rows.size(), 3);
     EXPECT_EQ(shown.rows[0],
