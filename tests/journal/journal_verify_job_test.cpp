@@ -157,28 +157,27 @@ TEST_F(VerifyJobTest, ASavedCopyNeedsNoPrinter) {
 // "Prerušiť" pressed by the progress loop once the first file is hashed: the
 // job stops between two reads and acknowledges the cancel (3009).
 TEST_F(VerifyJobTest, TheCancelStopsTheHashing) {
-    constexpr int kBlocks = 8;
-    std::vector<std::string> texts;
-    for (int n = 1; n <= kBlocks; ++n) {
+    constexpr std::uint32_t kBlocks = 8;
+    for (int n = 1; n <= static_cast<int>(kBlocks); ++n) {
         block(n, "");
         // Large but sparse: long to hash, nothing on the disk.
         fs::resize_file(blockFolder(n) / "T_0001.txt", std::uintmax_t{64} << 20);
-        texts.emplace_back("?");
     }
-    scriptPrinter(texts, "0");
+    scriptPrinter({"?", "?"}, "0");
     check.archive = archive();
     JobDialogHooks hooks;
     hooks.runDialog = [](WindowHandle owner) {
-        return runProgressTicks(owner,
-                                [pressed = false](ProgressTicker& ticker, const TickPlan&) mutable {
-                                    LockJobState();
-                                    const bool started = jobState().countDone >= 1;
-                                    UnlockJobState();
-                                    if (started && !pressed) {
-                                        ticker.cancel();
-                                        pressed = true;
-                                    }
-                                });
+        return runProgressTicks(
+            owner, [pressed = false](ProgressTicker& ticker, const TickPlan&) mutable {
+                LockJobState();
+                // The files are counted once the table's two records are read.
+                const bool started = jobState().countTotal == kBlocks && jobState().countDone >= 1;
+                UnlockJobState();
+                if (started && !pressed) {
+                    ticker.cancel();
+                    pressed = true;
+                }
+            });
     };
     setJobDialogHooks(std::move(hooks));
     run();

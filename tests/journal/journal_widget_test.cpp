@@ -386,7 +386,8 @@ TEST_F(JournalPageTest, VerifyStopsOnPrerusit) {
     press.setInterval(2);
     QObject::connect(&press, &QTimer::timeout, [&] {
         LockJobState();
-        const bool hashing = jobState().countDone >= 1;
+        // The sim's three records are counted first, then the eight files.
+        const bool hashing = jobState().countTotal == 8 && jobState().countDone >= 1;
         UnlockJobState();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (hashing && w->objectName() == "401" && w->isVisible()) {
