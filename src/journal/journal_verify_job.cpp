@@ -49,7 +49,7 @@ bool readLastBlock(const char* journal, DigestSource& source) {
 // Table 6, "DayOpened" and the journals' last blocks from the printer; false when the job must stop
 // (the failure is recorded). The link is closed afterwards: reading the
 // files may take long, and the printer serves others meanwhile.
-bool readFromPrinter(JournalVerifyRun& run, DigestSource& source) {
+bool readFromPrinter(JournalVerifyResult& run, DigestSource& source) {
     if (!runStep("+++"))
         return false;
     fmRelease();
@@ -78,8 +78,8 @@ bool readFromPrinter(JournalVerifyRun& run, DigestSource& source) {
     return true;
 }
 
-bool readSavedCopy(JournalVerifyRun& run, DigestSource& source) {
-    SavedDigestTable saved = readSavedDigestTable(run.fmFolder);
+bool readSavedCopy(const std::string& fmFolder, JournalVerifyResult& run, DigestSource& source) {
+    SavedDigestTable saved = readSavedDigestTable(fmFolder);
     run.tableFile = saved.file;
     if (saved.parse.error != DigestSourceError::None) {
         fail(verify_code::kBadTable, savedDigestTableErrorText(saved));
@@ -94,21 +94,40 @@ bool readSavedCopy(JournalVerifyRun& run, DigestSource& source) {
 
 } // namespace
 
+bool setVerifyFolders(const std::string& archive, const std::string& fmFolder) {
+    auto& data = jobDataAs<JournalVerifyJobData>(jobState());
+    std::memset(&data, 0, sizeof data);
+    if (archive.size() >= sizeof data.archive || fmFolder.size() >= sizeof data.fmFolder)
+        return false;
+    std::memcpy(data.archive, archive.data(), archive.size());
+    std::memcpy(data.fmFolder, fmFolder.data(), fmFolder.size());
+    return true;
+}
+
+JournalVerifyResult& journalVerifyResult() {
+    static JournalVerifyResult result;
+    return result;
+}
+
 void journalVerifyJob(void*) {
-    JournalVerifyRun& run = *jobDataAs<JournalVerifyJobData>(jobState()).run;
-    run.checked = false;
+    const auto& data = jobDataAs<JournalVerifyJobData>(jobState());
+    const std::string archive(data.archive, strnlen(data.archive, sizeof data.archive));
+    const std::string fmFolder(data.fmFolder, strnlen(data.fmFolder, sizeof data.fmFolder));
+    JournalVerifyResult& run = journalVerifyResult();
+    run = {};
     setProgress(0.0);
     progressBounce = 1;
 
-    const ArchiveScan scan = scanArchive(run.archive);
+    const ArchiveScan scan = scanArchive(archive);
     if (scan.problem != ArchiveProblem::None) {
         fail(verify_code::kNoArchive, archiveProblemText(scan.problem));
         finishJob();
         return;
     }
     DigestSource source;
-    const bool online = run.fmFolder.empty();
-    if (!(online ? readFromPrinter(run, source) : readSavedCopy(run, source)) || cancelPending()) {
+    const bool online = fmFolder.empty();
+    if (!(online ? readFromPrinter(run, source) : readSavedCopy(fmFolder, run, source)) ||
+        cancelPending()) {
         closeLinkAndFinish();
         return;
     }

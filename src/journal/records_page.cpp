@@ -297,13 +297,15 @@ void RecordsPage::verifyArchive() {
     const auto folder = chooseFolder(this);
     if (!folder)
         return;
-    JournalVerifyRun check;
-    check.archive = *folder;
+    if (!setVerifyFolders(*folder, {})) {
+        ShowMessage(this, cpText("Chyba"), cpText("Adresár archívu sa nedá otvoriť."),
+                    journal::verify_code::kNoArchive, kMbIconWarning);
+        return;
+    }
     JobState& state = GetJobState();
     state.jobCode = kJournalVerifyJob;
-    jobDataAs<JournalVerifyJobData>(state).run = &check;
     RunJob(this);
-    jobDataAs<JournalVerifyJobData>(state).run = nullptr;
+    const JournalVerifyResult& check = journalVerifyResult();
     if (!jobSucceeded() || !check.checked)
         return;
     auto* dialog = new JournalVerifyDialog(this, check.report);

@@ -53,14 +53,12 @@ protected:
         block(2, "DRUHY DEN\n");
         block(3, "TRETI DEN\n");
         scriptPrinter({"PRVY DEN\n", "DRUHY DEN\n"}, dayOpened);
-        check.archive = archive();
     }
     void run() {
         JobState& state = GetJobState();
         state.jobCode = kJournalVerifyJob;
-        jobDataAs<JournalVerifyJobData>(state).run = &check;
+        ASSERT_TRUE(setVerifyFolders(archive().string(), fmFolder.string()));
         RunJob(nullptr);
-        jobDataAs<JournalVerifyJobData>(state).run = nullptr;
     }
     fs::path archive() const { return folder.path() / "archiv"; }
     fs::path blockFolder(int n) const {
@@ -70,11 +68,11 @@ protected:
     JobHarness harness;
     FakePrinter printer;
     TempFolder folder;
-    JournalVerifyRun check;
+    fs::path fmFolder; // empty: the printer
+    const JournalVerifyResult& check = journalVerifyResult();
 };
 
 TEST_F(VerifyJobTest, TheFolderIsCheckedBeforeThePrinterIsAsked) {
-    check.archive = archive();
     run();
     EXPECT_EQ(jobState().resultCode, verify_code::kNoArchive);
     EXPECT_FALSE(check.checked);
@@ -131,7 +129,6 @@ TEST_F(VerifyJobTest, ATableThatMakesNoSenseIs3065AndNothingIsRead) {
     block(1, "PRVY DEN\n");
     test::scriptTable(printer, kDigestTableNumber, "FM_DGST_DATE;FM_DGST_TIME",
                       {"01.03.2024;20:00"});
-    check.archive = archive();
     run();
     EXPECT_EQ(jobState().resultCode, verify_code::kBadTable);
     EXPECT_FALSE(check.checked);
@@ -145,8 +142,7 @@ TEST_F(VerifyJobTest, ASavedCopyNeedsNoPrinter) {
     std::ofstream(save / kDigestTableFile, std::ios::binary)
         << "NUM;" << kKeys << "\r\n1;01.03.2024;20:00;01.03.2024;1;"
         << test::digestHex("PRVY DEN\n") << ";\r\n";
-    check.archive = archive();
-    check.fmFolder = folder.path() / "fm";
+    fmFolder = folder.path() / "fm";
     run();
     ASSERT_TRUE(check.checked) << jobState().errorText;
     EXPECT_TRUE(check.report.allAgree());
@@ -164,7 +160,6 @@ TEST_F(VerifyJobTest, TheCancelStopsTheHashing) {
         fs::resize_file(blockFolder(n) / "T_0001.txt", std::uintmax_t{64} << 20);
     }
     scriptPrinter({"?", "?"}, "0");
-    check.archive = archive();
     JobDialogHooks hooks;
     hooks.runDialog = [](WindowHandle owner) {
         return runProgressTicks(

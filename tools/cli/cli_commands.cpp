@@ -526,13 +526,10 @@ Result journalVerify(const Request& request) {
         return result;
     // The job looks at the folder before it asks the printer, hashes with the
     // progress bar, and stops with 3009 on Ctrl-C or SIGTERM.
-    JournalVerifyRun check;
-    check.archive = *folder;
-    check.fmFolder = request.fmFolder;
-    jobDataAs<JournalVerifyJobData>(jobState()).run = &check;
-    const bool checked = run(result, kJournalVerifyJob) && check.checked;
-    jobDataAs<JournalVerifyJobData>(jobState()).run = nullptr;
-    if (!checked)
+    if (!setVerifyFolders(folder->string(), request.fmFolder))
+        return fromOutcome({verify_code::kNoArchive, "Adresár archívu sa nedá otvoriť."});
+    const JournalVerifyResult& check = journalVerifyResult();
+    if (!run(result, kJournalVerifyJob) || !check.checked)
         return result;
     const VerifyReport& report = check.report;
     result.data["folder"] = folder->string();
