@@ -8,6 +8,7 @@
 #include "device/device_jobs.h"
 #include "fiscalmem/fm_jobs.h"
 #include "journal/journal_jobs.h"
+#include "journal/journal_verify_job.h"
 #include "service/logo_jobs.h"
 #include "service/service_jobs.h"
 
@@ -79,6 +80,8 @@ const JobTableRow kJobs[] = {
     {58, documentLinesJob},                   // lines of one journal document ("gJL")
     {59, logoTestPrintJob, Arg::ParentWindow}, // header logo and test document
     {64, identityPrintoutJob},                // print the device information
+    // Jobs of this program's own, beyond the printer's numbering.
+    {kJournalVerifyJob, journalVerifyJob},    // the journal archive against table 6
 };
 
 } // namespace

@@ -10,6 +10,10 @@ namespace parvel {
 // is the window that started it; the table comes from that window's combo
 // box 1167 (0 or none: all tables).
 void fmReadJob(void* window);
+// One step of job 34 for a job of its own on an open link: table `t` (from 1)
+// appended to the record buffer, complete, or false when the job must stop
+// (the failure is recorded).
+bool readFmTable(int t);
 // Job 46: writes the tables read by job 34 into a new stamped folder under
 // the folder in FmPathJobData, one ";"-separated file per table.
 void fmSaveJob(void*);

@@ -30,8 +30,9 @@ std::string_view answer() {
     return {ResponseBuffer, strnlen(ResponseBuffer, kResponseBufferSize)};
 }
 
-// Reads table `t` (from 1) into the buffer. False when the job must stop.
-bool readTable(int t) {
+} // namespace
+
+bool readFmTable(int t) {
     FmRecordBuffer& buffer = fmBuffer();
     const char* key = fmTableAt(t - 1)->key;
     if (!fmAppend(fm_separator::kTable, key)) {
@@ -80,8 +81,6 @@ bool readTable(int t) {
     return true;
 }
 
-} // namespace
-
 void fmReadJob(void* window) {
     const int tables = fmTableCount();
     const int chosen = comboSelection(window, kFmTableCombo);
@@ -94,7 +93,7 @@ void fmReadJob(void* window) {
 
     if (runStep("+++")) {
         for (int t = first; t <= tables && !cancelPending(); ++t) {
-            if (!readTable(t) || fmSelection > 0)
+            if (!readFmTable(t) || fmSelection > 0)
                 break;
         }
     }

@@ -1,104 +1,29 @@
 #include "journal/journal_verify.h"
 
 #include "cp1250.h"
-#include "fiscalmem/fm_record_buffer.h"
-#include "jobs/regular_file.h"
 #include "jobs/sha1.h"
-#include "journal/version_names.h"
+#include "journal/journal_answers.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace parvel::journal {
 
 namespace {
 
-constexpr std::string_view kClosingKey = "FM_DGST_ZRPT";
-constexpr std::string_view kDayKey = "FM_DGST_SALEDATE";
-constexpr std::string_view kTextKey = "FM_DGST_TECODE";
-constexpr std::string_view kBinaryKey = "FM_DGST_BECODE";
-constexpr std::string_view kSaveFolderPrefix = "FmDownload_";
+using platform::EntryKind;
+using platform::ReadFile;
+using platform::ReadFolder;
+
+constexpr std::size_t kChunk = 64 * 1024;
 
 bool allDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    if (!allDigits(text) || text.size() > 18)
-        return std::nullopt;
-    std::int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-// A digest as 40 hexadecimal digits in upper case; nothing for anything else.
-// An empty value is a journal without a block that day.
-std::optional<std::string> digestValue(std::string_view text) {
-    if (text.empty())
-        return std::string();
-    if (text.size() != 40)
-        return std::nullopt;
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-        else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return std::nullopt;
-    }
-    return upper;
-}
-
-// "DD.MM.YYYY" as DDMMYYYY.
-std::optional<std::string> dottedDay(std::string_view text) {
-    if (text.size() != 10 || text[2] != '.' || text[5] != '.')
-        return std::nullopt;
-    std::string day;
-    day.append(text.substr(0, 2)).append(text.substr(3, 2)).append(text.substr(6, 4));
-    if (!allDigits(day))
-        return std::nullopt;
-    return day;
-}
-
-// Where each needed column stands (0-based among the ';'-separated fields).
-struct Columns {
-    int closing = -1;
-    int day = -1;
-    int text = -1;
-    int binary = -1;
-    int count = 0;
-    bool complete() const { return closing >= 0 && day >= 0 && text >= 0 && binary >= 0; }
-};
-
-template <class Each> void splitFields(std::string_view line, char separator, Each each) {
-    for (int index = 0;; ++index) {
-        const std::size_t end = line.find(separator);
-        each(index, line.substr(0, end));
-        if (end == std::string_view::npos)
-            return;
-        line.remove_prefix(end + 1);
-    }
-}
-
-// One record from its values in column order; false when one is no value.
-bool addRecord(DigestTable& table, const Columns& columns,
-               const std::vector<std::string_view>& values) {
-    if (static_cast<int>(values.size()) < columns.count)
-        return false;
-    const auto closing = wholeNumber(values[static_cast<std::size_t>(columns.closing)]);
-    const auto day = dottedDay(values[static_cast<std::size_t>(columns.day)]);
-    const auto text = digestValue(values[static_cast<std::size_t>(columns.text)]);
-    const auto binary = digestValue(values[static_cast<std::size_t>(columns.binary)]);
-    if (!closing || !day || !text || !binary)
-        return false;
-    table.add({*closing, *day, *text, *binary});
-    return true;
 }
 
 std::string hex(const Sha1Digest& digest) {
@@ -112,196 +37,340 @@ std::string hex(const Sha1Digest& digest) {
     return text;
 }
 
-class Fd {
+// A name from the disk as the report may show it: anything but printable
+// ASCII (a line feed that would forge a line of the report, bytes of another
+// encoding) becomes '?'.
+std::string shownName(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    return shown;
+}
+
+// Reads files through one buffer, reporting the bytes as they pass and
+// stopping when asked to.
+class Reader {
 public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
+    explicit Reader(const VerifyProgress& progress)
+        : progress_(progress), buffer_(std::make_unique<std::array<char, kChunk>>()) {}
+
+    bool cancelled() const { return cancelled_; }
+
+    // The file's digest; nothing when it cannot be read (or the check was cancelled).
+    std::optional<std::string> digest(const ReadFolder& folder, const std::string& name) {
+        ReadFile file = ReadFile::open(folder, name);
+        if (!file.isOpen())
+            return std::nullopt;
+        Sha1 sha;
+        for (;;) {
+            if (stopRequested())
+                return std::nullopt;
+            const std::ptrdiff_t n = file.read(buffer_->data(), buffer_->size());
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                break;
+            sha.update(buffer_->data(), static_cast<std::size_t>(n));
+            bytes_ += static_cast<std::uint64_t>(n);
+            report();
+        }
+        return hex(sha.finish());
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool open() const { return fd_ >= 0; }
+
+    // Whether the file `start` holds the first bytes of `whole`.
+    bool isStartOf(const ReadFolder& folder, const std::string& start, const std::string& whole) {
+        ReadFile a = ReadFile::open(folder, start);
+        ReadFile b = ReadFile::open(folder, whole);
+        if (!a.isOpen() || !b.isOpen())
+            return false;
+        std::array<char, 4096> other;
+        for (;;) {
+            if (stopRequested())
+                return false;
+            const std::ptrdiff_t n = a.read(other.data(), other.size());
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            std::ptrdiff_t got = 0;
+            while (got < n) {
+                const std::ptrdiff_t m =
+                    b.read(buffer_->data() + got, static_cast<std::size_t>(n - got));
+                if (m <= 0)
+                    return false;
+                got += m;
+            }
+            if (!std::equal(other.data(), other.data() + n, buffer_->data()))
+                return false;
+        }
+    }
+
+    void fileDone() {
+        ++files_;
+        report();
+    }
 
 private:
-    int fd_;
+    bool stopRequested() {
+        if (!cancelled_ && progress_.cancelled && progress_.cancelled())
+            cancelled_ = true;
+        return cancelled_;
+    }
+    void report() {
+        if (progress_.advanced)
+            progress_.advanced(bytes_, files_);
+    }
+
+    const VerifyProgress& progress_;
+    std::unique_ptr<std::array<char, kChunk>> buffer_;
+    std::uint64_t bytes_ = 0;
+    std::uint32_t files_ = 0;
+    bool cancelled_ = false;
 };
 
-// The names in an open folder, sorted; the folder's descriptor stays open.
-std::vector<std::string> namesIn(int folderFd) {
-    std::vector<std::string> names;
-    const int copy = ::dup(folderFd);
-    if (copy < 0)
-        return names;
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        ::close(copy);
-        return names;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+// What the fiscal memory says of a block as a whole.
+enum class BlockState { Closed, WrongDate, OpenDay, NotInCopy, NoRecord };
+
+// The block that may be the open business day: the newest of the archive.
+const ScannedBlock* newestBlock(const std::vector<const ScannedBlock*>& blocks) {
+    const ScannedBlock* newest = nullptr;
+    auto key = [](const ScannedBlock& b) {
+        return std::tie(b.block.closing, b.block.year2, b.block.month, b.block.day);
+    };
+    for (const ScannedBlock* b : blocks)
+        if (newest == nullptr || key(*newest) < key(*b))
+            newest = b;
+    return newest;
 }
 
-int openSubfolder(int parent, const std::string& name) {
-    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+struct Version {
+    VersionName name;
+    std::string file;
+    VersionFinding finding;
+};
+
+void count(VerifyCounts& c, Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Agrees:
+        ++c.agrees;
+        break;
+    case Verdict::Differs:
+        ++c.differs;
+        break;
+    case Verdict::NoRecord:
+        ++c.noRecord;
+        break;
+    case Verdict::NotInCopy:
+        ++c.notInCopy;
+        break;
+    case Verdict::WrongDate:
+        ++c.wrongDate;
+        break;
+    case Verdict::OpenDay:
+        ++c.openDay;
+        break;
+    case Verdict::Superseded:
+        ++c.superseded;
+        break;
+    case Verdict::Unfinished:
+        ++c.unfinished;
+        break;
+    case Verdict::Unreadable:
+        ++c.unreadable;
+        break;
+    case Verdict::Foreign:
+        ++c.foreign;
+        break;
+    case Verdict::Leftover:
+        ++c.leftover;
+        break;
+    }
 }
+
+class Check {
+public:
+    Check(const DigestSource& source, const VerifyProgress& progress, VerifyReport& report)
+        : source_(source), reader_(progress), report_(report) {}
+
+    bool cancelled() const { return reader_.cancelled(); }
+
+    void block(const ScannedBlock& scanned, const ScannedBlock* openDay, const ReadFolder& root) {
+        std::vector<VersionFinding> others;
+        std::map<char, std::vector<Version>> versions;
+        auto other = [&](const ScannedFile* file, Verdict verdict) {
+            VersionFinding f;
+            f.block = scanned.name;
+            f.file = file != nullptr ? shownName(file->name) : std::string();
+            f.verdict = verdict;
+            if (file != nullptr)
+                if (const auto name = parseVersionName(file->name)) {
+                    f.journal = name->journal;
+                    f.version = name->version;
+                    f.openDayName = name->state == VersionState::OpenDay;
+                }
+            others.push_back(std::move(f));
+        };
+        if (!scanned.folder)
+            other(nullptr, Verdict::Foreign);
+        else if (scanned.unreadable)
+            other(nullptr, Verdict::Unreadable);
+        for (const ScannedFile& file : scanned.files) {
+            const auto name = parseVersionName(file.name);
+            if (name && file.kind == EntryKind::File) {
+                if (file.size > 0) // an empty one is a reservation, not a version
+                    versions[name->journal].push_back({*name, file.name, {}});
+            } else if (name) {
+                other(&file, Verdict::Unreadable);
+            } else if (isTemporaryName(file.name) && file.kind == EntryKind::File) {
+                other(&file, Verdict::Leftover);
+            } else {
+                other(&file, Verdict::Foreign);
+            }
+        }
+        if (versions.empty() && others.empty())
+            return;
+        ++report_.blocks;
+
+        const ReadFolder folder =
+            scanned.folder && !scanned.unreadable ? root.sub(scanned.name) : ReadFolder();
+        for (const char journal : {'T', 'B'}) {
+            std::vector<Version>& list = versions[journal];
+            if (list.empty())
+                continue;
+            std::sort(list.begin(), list.end(), [](const Version& a, const Version& b) {
+                // At one number the closed version comes after the open day's it replaced.
+                return std::pair(a.name.version, a.name.state == VersionState::Closed) <
+                       std::pair(b.name.version, b.name.state == VersionState::Closed);
+            });
+            ++report_.journalBlocks;
+            judge(scanned, stateOf(scanned, openDay, journal), journal, list, folder);
+            if (cancelled())
+                return;
+            for (Version& v : list)
+                add(std::move(v.finding));
+        }
+        for (VersionFinding& f : others)
+            add(std::move(f));
+    }
+
+private:
+    BlockState stateOf(const ScannedBlock& scanned, const ScannedBlock* openDay,
+                       char journal) const {
+        const BlockName& b = scanned.block;
+        if (source_.table.find(b.closing, b.day, b.month, b.year2) != nullptr)
+            return BlockState::Closed;
+        if (source_.table.anyOf(b.closing) != nullptr)
+            return BlockState::WrongDate;
+        if (&scanned == openDay &&
+            (source_.savedCopy || source_.dayOpen || printerHasOpen(b, journal)))
+            return BlockState::OpenDay;
+        if (source_.savedCopy && b.closing > source_.table.lastClosing())
+            return BlockState::NotInCopy;
+        return BlockState::NoRecord;
+    }
+
+    // The printer reports this block as the last of the journal.
+    bool printerHasOpen(const BlockName& b, char journal) const {
+        return std::any_of(
+            source_.lastBlocks.begin(), source_.lastBlocks.end(), [&](const PrinterBlock& last) {
+                return last.journal == journal && last.closing == b.closing &&
+                       last.day.size() == 8 && last.day.substr(0, 2) == b.day &&
+                       last.day.substr(2, 2) == b.month && last.day.substr(6, 2) == b.year2;
+            });
+    }
+
+    void judge(const ScannedBlock& scanned, BlockState state, char journal,
+               std::vector<Version>& list, const ReadFolder& folder) {
+        const BlockName& b = scanned.block;
+        const DigestRecord* record = state == BlockState::Closed
+                                         ? source_.table.find(b.closing, b.day, b.month, b.year2)
+                                         : nullptr;
+        const std::string recorded =
+            record == nullptr ? std::string()
+                              : (journal == 'T' ? record->textDigest : record->binaryDigest);
+        bool anyRead = false;
+        for (Version& v : list) {
+            VersionFinding& f = v.finding;
+            f.block = scanned.name;
+            f.file = v.file;
+            f.journal = journal;
+            f.version = v.name.version;
+            f.openDayName = v.name.state == VersionState::OpenDay;
+            f.recorded = recorded;
+            const auto digest = reader_.digest(folder, v.file);
+            if (cancelled())
+                return;
+            reader_.fileDone();
+            f.digest = digest.value_or(std::string());
+            if (!digest) {
+                f.verdict = Verdict::Unreadable;
+                continue;
+            }
+            anyRead = true;
+            switch (state) {
+            case BlockState::Closed:
+                f.verdict = recorded.empty()      ? Verdict::NoRecord
+                            : *digest == recorded ? Verdict::Agrees
+                            : f.openDayName       ? Verdict::Unfinished // settled below
+                                                  : Verdict::Differs;
+                break;
+            case BlockState::WrongDate:
+                f.verdict = Verdict::WrongDate;
+                f.recordedDay = source_.table.anyOf(b.closing)->businessDay;
+                break;
+            case BlockState::OpenDay:
+                f.verdict = Verdict::OpenDay;
+                break;
+            case BlockState::NotInCopy:
+                f.verdict = Verdict::NotInCopy;
+                break;
+            case BlockState::NoRecord:
+                f.verdict = Verdict::NoRecord;
+                break;
+            }
+        }
+        list.back().finding.newest = true;
+        if (state != BlockState::Closed || recorded.empty() || !anyRead)
+            return;
+        ++report_.compared;
+        // The newest version that agrees, to name beside those that do not.
+        const Version* agreeing = nullptr;
+        for (const Version& v : list)
+            if (v.finding.verdict == Verdict::Agrees)
+                agreeing = &v;
+        if (agreeing == nullptr)
+            return;
+        for (Version& v : list) {
+            VersionFinding& f = v.finding;
+            if (f.verdict == Verdict::Unfinished) {
+                // The open day's snapshot: fine when the closed block carries on from it.
+                bool start = false;
+                for (const Version& w : list)
+                    if (w.finding.verdict == Verdict::Agrees && !start) {
+                        start = reader_.isStartOf(folder, v.file, w.file);
+                        if (cancelled())
+                            return;
+                    }
+                f.verdict = start ? Verdict::Superseded : Verdict::Differs;
+            }
+            if (f.verdict == Verdict::Differs)
+                report_.tampering.push_back(
+                    {scanned.name, journal, agreeing->name.version, v.name.version});
+        }
+    }
+
+    void add(VersionFinding finding) {
+        count(report_.counts, finding.verdict);
+        report_.findings.push_back(std::move(finding));
+    }
+
+    const DigestSource& source_;
+    Reader reader_;
+    VerifyReport& report_;
+};
 
 } // namespace
-
-void DigestTable::add(DigestRecord record) {
-    lastClosing_ = std::max(lastClosing_, record.closing);
-    ++count_;
-    records_.emplace(record.closing, std::move(record));
-}
-
-const DigestRecord* DigestTable::find(std::int64_t closing, std::string_view day,
-                                      std::string_view month, std::string_view year2) const {
-    const auto [first, last] = records_.equal_range(closing);
-    const DigestRecord* any = nullptr;
-    const DigestRecord* sameDay = nullptr;
-    for (auto it = first; it != last; ++it) {
-        const std::string& d = it->second.businessDay;
-        any = &it->second;
-        if (d.substr(0, 2) == day && d.substr(2, 2) == month && d.substr(6, 2) == year2)
-            sameDay = &it->second;
-    }
-    return sameDay != nullptr ? sameDay : any;
-}
-
-DigestParse parseDigestTableFile(std::string_view bytes) {
-    DigestParse parse;
-    Columns columns;
-    std::vector<std::string_view> values;
-    std::int64_t lineNumber = 0;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        ++lineNumber;
-        if (lineNumber == 1) {
-            splitFields(line, ';', [&](int index, std::string_view key) {
-                int* column = key == kClosingKey  ? &columns.closing
-                              : key == kDayKey    ? &columns.day
-                              : key == kTextKey   ? &columns.text
-                              : key == kBinaryKey ? &columns.binary
-                                                  : nullptr;
-                if (column != nullptr && *column < 0)
-                    *column = index;
-                columns.count = index + 1;
-            });
-            if (!columns.complete()) {
-                parse.error = DigestSourceError::BadHeader;
-                parse.badLine = 1;
-                return parse;
-            }
-            continue;
-        }
-        if (line.empty() && bytes.empty())
-            break; // the line end after the last record
-        values.clear();
-        splitFields(line, ';', [&](int, std::string_view value) { values.push_back(value); });
-        // The record's number comes first, then the header's columns after "NUM".
-        if (!addRecord(parse.table, columns, values)) {
-            parse.error = DigestSourceError::BadRecord;
-            parse.badLine = lineNumber;
-            return parse;
-        }
-    }
-    if (lineNumber == 0) {
-        parse.error = DigestSourceError::BadHeader;
-        parse.badLine = 1;
-    }
-    return parse;
-}
-
-DigestParse readDigestTableFolder(const std::filesystem::path& folder,
-                                  std::filesystem::path* usedFile) {
-    std::filesystem::path file = folder / kDigestTableFile;
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
-        // A folder that holds save folders: the newest of them (the names
-        // carry the date and time, so the last by name).
-        std::string newest;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with(kSaveFolderPrefix) && entry.is_directory(error) && name > newest)
-                newest = name;
-        }
-        if (!newest.empty())
-            file = folder / newest / kDigestTableFile;
-    }
-    if (usedFile != nullptr)
-        *usedFile = file;
-    DigestParse parse;
-    const FileRead read = readRegularFile(file, kMaxDigestFileSize);
-    switch (read.status) {
-    case FileReadStatus::Ok:
-        break;
-    case FileReadStatus::Missing:
-        parse.error = DigestSourceError::Missing;
-        return parse;
-    case FileReadStatus::NotRegular:
-    case FileReadStatus::Unreadable:
-        parse.error = DigestSourceError::Unreadable;
-        return parse;
-    }
-    if (!read.complete) {
-        parse.error = DigestSourceError::TooLarge;
-        return parse;
-    }
-    return parseDigestTableFile(read.bytes);
-}
-
-DigestParse digestTableFrom(const FmRecordBuffer& buffer) {
-    DigestParse parse;
-    const int table = buffer.findTable(kDigestTableKey);
-    if (table < 0) {
-        parse.error = DigestSourceError::Missing;
-        return parse;
-    }
-    Columns columns;
-    // Column 0 is "NUM"; value n of a record stands under column n.
-    for (int column = 0; const char* key = buffer.columnKey(table, column); ++column) {
-        const std::string_view k = key;
-        int* slot = k == kClosingKey  ? &columns.closing
-                    : k == kDayKey    ? &columns.day
-                    : k == kTextKey   ? &columns.text
-                    : k == kBinaryKey ? &columns.binary
-                                      : nullptr;
-        if (slot != nullptr && *slot < 0)
-            *slot = column;
-        columns.count = column + 1;
-    }
-    if (!columns.complete()) {
-        parse.error = DigestSourceError::BadHeader;
-        return parse;
-    }
-    std::vector<std::string_view> values;
-    const std::int64_t records = buffer.recordCount(table);
-    for (std::int64_t record = 1; record <= records; ++record) {
-        values.assign(1, std::string_view()); // the record's number
-        for (int field = 1; field < columns.count; ++field) {
-            const char* value = buffer.value(table, record, field);
-            values.emplace_back(value != nullptr ? value : "");
-        }
-        if (!addRecord(parse.table, columns, values)) {
-            parse.error = DigestSourceError::BadRecord;
-            parse.badLine = record;
-            return parse;
-        }
-    }
-    return parse;
-}
 
 std::optional<BlockName> parseBlockFolderName(std::string_view name) {
     // At least four digits of the closing, four of year and month, '.', two of the day.
@@ -314,221 +383,136 @@ std::optional<BlockName> parseBlockFolderName(std::string_view name) {
     std::string_view closingText = digits.substr(0, digits.size() - 4);
     while (closingText.size() > 1 && closingText.front() == '0')
         closingText.remove_prefix(1);
-    const auto closing = wholeNumber(closingText);
-    if (!closing)
+    if (closingText.size() > 18)
         return std::nullopt;
     BlockName block;
-    block.closing = *closing;
+    std::from_chars(closingText.data(), closingText.data() + closingText.size(), block.closing);
     block.year2 = std::string(digits.substr(digits.size() - 4, 2));
     block.month = std::string(digits.substr(digits.size() - 2, 2));
     block.day = std::string(day);
     return block;
 }
 
-std::optional<std::string> fileDigestHex(int folderFd, const std::string& name) {
-    // O_NONBLOCK: a FIFO under a version's name is refused, not waited on.
-    Fd file(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.open())
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    Sha1 sha;
-    std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        sha.update(buffer.data(), static_cast<std::size_t>(n));
+ArchiveScan scanArchive(const std::filesystem::path& folder) {
+    ArchiveScan scan;
+    scan.folder = folder;
+    const ReadFolder root = ReadFolder::open(folder.string());
+    std::vector<platform::FolderEntry> entries;
+    if (!root.isOpen() || !root.entries(entries)) {
+        scan.problem = root.status() == platform::FolderStatus::Missing
+                           ? ArchiveProblem::Missing
+                           : ArchiveProblem::Unreadable;
+        return scan;
     }
-    return hex(sha.finish());
+    for (const platform::FolderEntry& entry : entries) {
+        const auto block = parseBlockFolderName(entry.name);
+        if (!block)
+            continue;
+        ScannedBlock scanned;
+        scanned.name = entry.name;
+        scanned.block = *block;
+        // Only the name the download itself gives that block is the block:
+        // "000122403.15" would be a second folder of block 12.
+        const auto own = blockFolderName(block->day + block->month + "20" + block->year2,
+                                         std::to_string(block->closing));
+        scanned.folder = entry.kind == EntryKind::Folder && own == entry.name;
+        if (scanned.folder) {
+            const ReadFolder sub = root.sub(entry.name);
+            std::vector<platform::FolderEntry> files;
+            scanned.unreadable = !sub.isOpen() || !sub.entries(files);
+            for (platform::FolderEntry& file : files) {
+                if (file.kind == EntryKind::File && file.size > 0 && parseVersionName(file.name)) {
+                    scan.bytes += file.size;
+                    ++scan.files;
+                }
+                scanned.files.push_back({std::move(file.name), file.kind, file.size});
+            }
+        }
+        scan.blocks.push_back(std::move(scanned));
+    }
+    if (scan.blocks.empty())
+        scan.problem = ArchiveProblem::NoBlock;
+    return scan;
+}
+
+std::string archiveProblemText(ArchiveProblem problem) {
+    switch (problem) {
+    case ArchiveProblem::None:
+        return {};
+    case ArchiveProblem::Missing:
+        return cpText("Adresár archívu neexistuje.");
+    case ArchiveProblem::Unreadable:
+        return cpText("Adresár archívu sa nedá otvoriť.");
+    case ArchiveProblem::NoBlock:
+        return cpText("V adresári nie je žiadny blok žurnálu.");
+    }
+    return {};
+}
+
+bool failsCheck(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Agrees:
+    case Verdict::OpenDay:
+    case Verdict::Superseded:
+    case Verdict::Leftover:
+        return false;
+    default:
+        return true;
+    }
+}
+
+const char* verdictKey(Verdict verdict) {
+    static const char* const kKeys[] = {"agrees",     "differs", "noRecord",   "notInCopy",
+                                        "wrongDate",  "openDay", "superseded", "unfinished",
+                                        "unreadable", "foreign", "leftover"};
+    return kKeys[static_cast<int>(verdict)];
+}
+
+int VerifyReport::failures() const {
+    return static_cast<int>(
+        std::count_if(findings.begin(), findings.end(),
+                      [](const VersionFinding& f) { return failsCheck(f.verdict); }));
 }
 
 bool VerifyReport::allAgree() const {
-    if (folderMissing || blocks == 0)
-        return false;
-    for (const VersionFinding& finding : findings)
-        if (finding.newest && finding.verdict != Verdict::Agrees && finding.verdict != Verdict::OpenDay)
-            return false;
-    return true;
+    return !cancelled && compared > 0 && failures() == 0;
 }
 
-VerifyReport verifyArchive(const std::filesystem::path& folder, const DigestTable& table) {
+VerifyReport verifyArchive(const ArchiveScan& scan, const DigestSource& source,
+                           const VerifyProgress& progress) {
     VerifyReport report;
-    const Fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.open()) {
-        report.folderMissing = true;
+    report.savedCopy = source.savedCopy;
+    report.sourceFile = source.where;
+    report.dayOpen = !source.savedCopy && source.dayOpen;
+    if (scan.problem != ArchiveProblem::None)
         return report;
-    }
-    for (const std::string& blockName : namesIn(root.get())) {
-        const auto block = parseBlockFolderName(blockName);
-        if (!block)
-            continue;
-        const Fd blockFolder(openSubfolder(root.get(), blockName));
-        if (!blockFolder.open())
-            continue;
-        // Versions by journal, in number order.
-        std::map<std::pair<int, int>, std::string> versions; // (0 T / 1 B, number) -> name
-        for (const std::string& fileName : namesIn(blockFolder.get()))
-            if (const auto version = parseVersionName(fileName))
-                versions.emplace(std::pair(version->journal == 'T' ? 0 : 1, version->version),
-                                 fileName);
-        if (versions.empty())
-            continue;
-        ++report.blocks;
-        const bool open = block->closing > table.lastClosing();
-        const DigestRecord* record =
-            open ? nullptr : table.find(block->closing, block->day, block->month, block->year2);
-        for (const int journal : {0, 1}) {
-            std::vector<VersionFinding> found;
-            for (const auto& [key, fileName] : versions) {
-                if (key.first != journal)
-                    continue;
-                VersionFinding finding;
-                finding.block = blockName;
-                finding.journal = journal == 0 ? 'T' : 'B';
-                finding.version = key.second;
-                if (record != nullptr)
-                    finding.recorded = journal == 0 ? record->textDigest : record->binaryDigest;
-                const auto digest = fileDigestHex(blockFolder.get(), fileName);
-                if (!digest)
-                    finding.verdict = Verdict::Unreadable;
-                else if (open)
-                    finding.verdict = Verdict::OpenDay;
-                else if (finding.recorded.empty())
-                    finding.verdict = Verdict::NoRecord;
-                else
-                    finding.verdict = *digest == finding.recorded ? Verdict::Agrees : Verdict::Differs;
-                finding.digest = digest.value_or(std::string());
-                found.push_back(std::move(finding));
-            }
-            if (found.empty())
-                continue;
-            found.back().newest = true;
-            if (!open)
-                ++report.closedBlocks;
-            const VersionFinding& newest = found.back();
-            if (newest.verdict == Verdict::Differs) {
-                const auto agreeing =
-                    std::find_if(found.rbegin() + 1, found.rend(),
-                                 [](const VersionFinding& f) { return f.verdict == Verdict::Agrees; });
-                if (agreeing != found.rend())
-                    report.tampering.push_back(
-                        {blockName, newest.journal, agreeing->version, newest.version});
-            }
-            for (VersionFinding& finding : found) {
-                switch (finding.verdict) {
-                case Verdict::Agrees:
-                    ++report.counts.agrees;
-                    break;
-                case Verdict::Differs:
-                    ++report.counts.differs;
-                    break;
-                case Verdict::NoRecord:
-                    ++report.counts.noRecord;
-                    break;
-                case Verdict::OpenDay:
-                    ++report.counts.openDay;
-                    break;
-                case Verdict::Unreadable:
-                    ++report.counts.unreadable;
-                    break;
-                }
-                report.findings.push_back(std::move(finding));
-            }
+    // The open day may be only the newest block, one past the last closing.
+    std::vector<const ScannedBlock*> withVersions;
+    for (const ScannedBlock& b : scan.blocks)
+        if (b.folder && std::any_of(b.files.begin(), b.files.end(), [](const ScannedFile& f) {
+                return f.kind == EntryKind::File && f.size > 0 && parseVersionName(f.name);
+            }))
+            withVersions.push_back(&b);
+    const ScannedBlock* openDay = newestBlock(withVersions);
+    if (openDay != nullptr && openDay->block.closing != source.table.lastClosing() + 1)
+        openDay = nullptr;
+
+    const ReadFolder root = ReadFolder::open(scan.folder.string());
+    Check check(source, progress, report);
+    for (const ScannedBlock& b : scan.blocks) {
+        check.block(b, openDay, root);
+        if (check.cancelled()) {
+            report.cancelled = true;
+            break;
         }
     }
     return report;
 }
 
-std::string verdictText(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::Agrees:
-        return cpText("zhoduje sa s fiškálnou pamäťou");
-    case Verdict::Differs:
-        return cpText("nezhoduje sa s fiškálnou pamäťou");
-    case Verdict::NoRecord:
-        return cpText("vo fiškálnej pamäti nie je záznam");
-    case Verdict::OpenDay:
-        return cpText("otvorený deň, kód ešte nie je");
-    case Verdict::Unreadable:
-        return cpText("súbor sa nedá prečítať");
-    }
-    return {};
-}
-
-namespace {
-std::string versionFile(char journal, int version) {
-    std::string number = std::to_string(version);
-    if (number.size() < 4)
-        number.insert(0, 4 - number.size(), '0');
-    return std::string(1, journal) + "_" + number + ".txt";
-}
-} // namespace
-
-std::string findingText(const VersionFinding& finding) {
-    // The folder name is the archive's own (digits and a dot), safe as it is.
-    return finding.block + "/" + versionFile(finding.journal, finding.version) + ": " +
-           verdictText(finding.verdict);
-}
-
-std::string tamperingText(const Tampering& t) {
-    return t.block + "/" + std::string(1, t.journal) + ": " +
-           utf8ToCp1250("žurnál v Tervo sa zmenil po prvom stiahnutí (verzia " +
-                        std::to_string(t.agreeingVersion) +
-                        " sa zhoduje s fiškálnou pamäťou, najnovšia verzia " +
-                        std::to_string(t.newestVersion) + " nie)");
-}
-
-std::string countsText(const VerifyReport& report) {
-    const VerifyCounts& c = report.counts;
-    return utf8ToCp1250("Bloky: " + std::to_string(report.blocks) +
-                        ", zhoduje sa: " + std::to_string(c.agrees) +
-                        ", nezhoduje sa: " + std::to_string(c.differs) +
-                        ", bez záznamu: " + std::to_string(c.noRecord) +
-                        ", otvorený deň: " + std::to_string(c.openDay) +
-                        ", nečitateľné: " + std::to_string(c.unreadable));
-}
-
-std::string digestSourceErrorText(const DigestParse& parse) {
-    const std::string line = std::to_string(parse.badLine);
-    switch (parse.error) {
-    case DigestSourceError::None:
-        return {};
-    case DigestSourceError::Missing:
-        return cpText("Tabuľka kontrolných kódov žurnálov (FP_FMTI_DIGEST.txt) sa nenašla.");
-    case DigestSourceError::Unreadable:
-        return cpText("Tabuľka kontrolných kódov žurnálov sa nedá prečítať.");
-    case DigestSourceError::TooLarge:
-        return cpText("Tabuľka kontrolných kódov žurnálov je príliš veľká.");
-    case DigestSourceError::BadHeader:
-        return cpText("Tabuľka kontrolných kódov žurnálov nemá stĺpce FM_DGST_ZRPT, "
-                      "FM_DGST_SALEDATE, FM_DGST_TECODE a FM_DGST_BECODE.");
-    case DigestSourceError::BadRecord:
-        return utf8ToCp1250("Tabuľka kontrolných kódov žurnálov má chybný záznam (riadok " + line +
-                            ").");
-    }
-    return {};
-}
-
-std::vector<std::string> reportLines(const VerifyReport& report) {
-    std::vector<std::string> lines;
-    if (report.folderMissing) {
-        lines.emplace_back(cpText("Adresár archívu sa nedá otvoriť."));
-        return lines;
-    }
-    for (const VersionFinding& finding : report.findings)
-        lines.push_back(findingText(finding));
-    for (const Tampering& t : report.tampering)
-        lines.push_back(tamperingText(t));
-    if (report.blocks == 0)
-        lines.emplace_back(cpText("V adresári nie je žiadny blok žurnálu."));
-    lines.push_back(countsText(report));
-    return lines;
+std::optional<std::string> fileDigestHex(const ReadFolder& folder, const std::string& name) {
+    const VerifyProgress none;
+    Reader reader(none);
+    return reader.digest(folder, name);
 }
 
 } // namespace parvel::journal

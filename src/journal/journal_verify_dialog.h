@@ -1,25 +1,34 @@
 #pragma once
 // "Overenie žurnálov": the report of an archive check against the fiscal
-// memory, one line per block and version, then the tampered blocks and the
-// counts; the same lines as "parvel-cli journal verify".
+// memory. The verdict stands at the top with its icon, the number of blocks
+// compared and the counts; the list then shows what fails first, each such
+// row marked with the error icon, then the rest. The texts are those of
+// "parvel-cli journal verify".
 
 #include <QDialog>
 
-#include <string>
-#include <vector>
-
 namespace parvel {
+
+namespace journal {
+struct VerifyReport;
+}
 
 namespace journal_verify_view {
 constexpr int kList = 1176;
 constexpr int kClose = 1177;
+// objectNames of the verdict's parts.
+constexpr const char* kIcon = "verdictIcon";
+constexpr const char* kHeadline = "verdict";
+constexpr const char* kCounts = "counts";
+constexpr const char* kNotes = "notes";
+// A list row that fails the check carries true under this role.
+constexpr int kFailsRole = Qt::UserRole + 1;
 } // namespace journal_verify_view
 
 class JournalVerifyDialog : public QDialog {
     Q_OBJECT
 public:
-    // `lines` in CP1250; `allAgree` puts the verdict in the title.
-    JournalVerifyDialog(QWidget* owner, const std::vector<std::string>& lines, bool allAgree);
+    JournalVerifyDialog(QWidget* owner, const journal::VerifyReport& report);
 };
 
 } // namespace parvel

@@ -4,13 +4,12 @@
 #include "device/device_job_data.h"
 #include "fiscalmem/fm_catalogue.h"
 #include "fiscalmem/fm_jobs.h"
-#include "fiscalmem/fm_record_buffer.h"
 #include "jobs/job_engine.h"
 #include "jobs/messages.h"
 #include "journal/journal_answers.h"
 #include "journal/journal_jobs.h"
-#include "journal/journal_verify.h"
 #include "journal/journal_verify_dialog.h"
+#include "journal/journal_verify_job.h"
 #include "journal/journal_view_dialog.h"
 #include "widgets/file_dialogs_ui.h"
 #include "widgets/folder_choice_ui.h"
@@ -291,36 +290,25 @@ void RecordsPage::forgetPrinterData() {
         field->clear();
 }
 
-// Reads table 6 from the printer (the read job asks this page's table combo
-// box, which shows the digest table meanwhile) and checks the chosen archive
-// against it; the report comes in a window of its own.
+// The chosen archive against table 6 of the printer, hashed by a job under
+// the progress dialog (which also reports why the check could not run); the
+// report comes in a window of its own.
 void RecordsPage::verifyArchive() {
     const auto folder = chooseFolder(this);
     if (!folder)
         return;
-    const int shown = fmTable_->currentIndex();
-    fmTable_->setCurrentIndex(6);
+    if (!setVerifyFolders(*folder, {})) {
+        ShowMessage(this, cpText("Chyba"), cpText("Adresár archívu sa nedá otvoriť."),
+                    journal::verify_code::kNoArchive, kMbIconWarning);
+        return;
+    }
     JobState& state = GetJobState();
-    state.jobCode = kFmReadJob;
-    state.quiet = 1;
+    state.jobCode = kJournalVerifyJob;
     RunJob(this);
-    fmTable_->setCurrentIndex(shown);
-    if (!jobSucceeded()) {
-        fmRelease();
-        // Quiet job: a cancel or unusable settings were reported already.
-        if (state.resultCode != 0)
-            ShowMessage(this, cpText("Chyba"), state.errorText, state.resultCode, kMbIconWarning);
+    const JournalVerifyResult& check = journalVerifyResult();
+    if (!jobSucceeded() || !check.checked)
         return;
-    }
-    const journal::DigestParse parse = journal::digestTableFrom(fmBuffer());
-    fmRelease();
-    if (parse.error != journal::DigestSourceError::None) {
-        ShowMessage(this, cpText("Chyba"), journal::digestSourceErrorText(parse).c_str(),
-                    kMsgVerifyTable, kMbIconWarning);
-        return;
-    }
-    const journal::VerifyReport report = journal::verifyArchive(*folder, parse.table);
-    auto* dialog = new JournalVerifyDialog(this, journal::reportLines(report), report.allAgree());
+    auto* dialog = new JournalVerifyDialog(this, check.report);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -52,7 +52,6 @@ constexpr int kMsgLogErase = 3804;
 constexpr int kMsgNoDocumentChosen = 3805;
 constexpr int kMsgNoDocuments = 3806;
 constexpr int kMsgLogEraseQuestion = 3807;
-constexpr int kMsgVerifyTable = 3065; // the digest table makes no sense
 } // namespace records_page
 
 class RecordsPage : public QWidget {

@@ -10,6 +10,7 @@
 #include "jobs/job_table.h"
 #include "jobs/messages.h"
 #include "journal/journal_jobs.h"
+#include "journal/journal_verify_job.h"
 #include "store/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +90,13 @@ protected:
         JobState& state = GetJobState();
         std::memset(state.jobData, 0, sizeof state.jobData);
         const int code = GetParam();
+        if (code == kJournalVerifyJob) {
+            // An archive of one block, so that the check goes on to the printer.
+            const auto archive = folder_ / ("run" + std::to_string(++runs_));
+            std::filesystem::create_directories(archive / "00012403.14");
+            std::ofstream(archive / "00012403.14" / "T_0001.txt") << "riadok\n";
+            setVerifyFolders(archive.string(), {});
+        }
         if (code == kLogSaveJob || code == kFmSaveJob || code == kTextJournalDownload ||
             code == kBinaryJournalDownload) {
             const auto place = folder_ / ("run" + std::to_string(++runs_));

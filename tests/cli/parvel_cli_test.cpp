@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"BadClock", {"--ethernet", "SIM", "clock", "set", "2024-02-30T10:00"}, 2, 3203},
         ExitCase{"FolderCannotBeMade", {"--ethernet", "SIM", "fm", "save", "/proc/self"}, 4, 3038},
         ExitCase{"ImportOfMissingFile", {"--ethernet", "SIM", "config", "import", "DIR/none.tvc", "--yes"}, 4, 3023},
-        ExitCase{"VerifyEmptyFolder", {"journal", "verify", "DIR", "--fm", "DIR"}, 4, 3065}),
+        ExitCase{"VerifyEmptyFolder", {"journal", "verify", "DIR", "--fm", "DIR"}, 4, 3066}),
     [](const testing::TestParamInfo<ExitCase>& row) { return std::string(row.param.name); });
 
 // Ctrl-C during a download is the progress dialog's "Prerušiť": 3009, the
@@ -377,7 +377,7 @@ TEST(ParvelCliVerify, ArchiveIsCheckedAgainstTableSix) {
     ASSERT_EQ(document["data"]["tampering"].size(), 1u);
     EXPECT_EQ(document["data"]["tampering"][0]["block"], blocks[0]);
     EXPECT_EQ(document["data"]["tampering"][0]["agreeingVersion"], 1);
-    EXPECT_EQ(document["data"]["tampering"][0]["newestVersion"], 2);
+    EXPECT_EQ(document["data"]["tampering"][0]["changedVersion"], 2);
 
     // A day opened since: its block has no digest yet, and that is no failure.
     sellOne(sim);

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest/QTest>
 
@@ -295,47 +297,112 @@ TEST_F(JournalPageTest, LogEraseTellsToRestartOnlyAfterItWorked) {
 
 
 // "Overiť": the archive folder asked for, table 6 read from the printer, and
-// the report in a list with the same texts as the command line's.
+// the report in a window of its own: the verdict with its icon and the number
+// of blocks compared at the top, what fails first in the list.
 TEST_F(JournalPageTest, VerifyShowsTheArchiveAgainstTheFiscalMemory) {
     const fs::path archive = folder.path() / "archiv";
     dialogs.answerFolder(QString::fromStdString(archive.string()));
     click(&page, ids::kJournalSave);
     ASSERT_TRUE(jobSucceeded()) << jobState().errorText;
 
+    struct Shown {
+        QString headline;
+        bool errorIcon = false;
+        QStringList rows;
+        std::vector<bool> fails;
+    };
     auto report = [&] {
         dialogs.answerFolder(QString::fromStdString(archive.string()));
         click(&page, ids::kJournalVerify);
-        QStringList rows;
-        const auto shown = page.findChildren<JournalVerifyDialog*>();
-        if (shown.isEmpty())
-            return rows;
-        auto* list = child<QListWidget>(shown.back(), journal_verify_view::kList);
-        for (int i = 0; list != nullptr && i < list->count(); ++i)
-            rows << list->item(i)->text();
-        delete shown.back();
-        return rows;
+        Shown shown;
+        const auto open = page.findChildren<JournalVerifyDialog*>();
+        if (open.isEmpty())
+            return shown;
+        JournalVerifyDialog* dialog = open.back();
+        shown.headline =
+            dialog->findChild<QLabel*>(QString::fromLatin1(journal_verify_view::kHeadline))->text();
+        const QPixmap icon =
+            dialog->findChild<QLabel*>(QString::fromLatin1(journal_verify_view::kIcon))->pixmap();
+        const QPixmap error =
+            dialog->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(icon.size());
+        shown.errorIcon = !icon.isNull() && icon.toImage() == error.toImage();
+        auto* list = child<QListWidget>(dialog, journal_verify_view::kList);
+        for (int i = 0; list != nullptr && i < list->count(); ++i) {
+            shown.rows << list->item(i)->text();
+            shown.fails.push_back(list->item(i)->data(journal_verify_view::kFailsRole).toBool());
+        }
+        delete dialog;
+        return shown;
     };
-    QStringList rows = report();
-    ASSERT_EQ(rows.size(), 4) << rows.join("|").toStdString();
+    Shown shown = report();
     const std::set<std::string> names = test::namesIn(archive);
     const std::vector<std::string> blocks(names.begin(), names.end());
-    EXPECT_EQ(rows[0], QString::fromStdString(blocks[0]) +
-                           QString::fromUtf8("/T_0001.txt: zhoduje sa s fiškálnou pamäťou"));
-    EXPECT_EQ(rows[3], QString::fromUtf8("Bloky: 3, zhoduje sa: 3, nezhoduje sa: 0, bez záznamu: 0, "
-                                         "otvorený deň: 0, nečitateľné: 0"));
-    // Only the digest table was read, and the page's choice of table is back.
+    EXPECT_EQ(shown.headline, QString::fromUtf8("Archív žurnálov sa zhoduje s fiškálnou pamäťou "
+                                                "(porovnané bloky žurnálov: 3)."));
+    EXPECT_FALSE(shown.errorIcon);
+    ASSERT_EQ(shown.rows.size(), 3) << shown.rows.join("|").toStdString();
+    EXPECT_EQ(shown.rows[0], QString::fromStdString(blocks[0]) +
+                                 QString::fromUtf8("/T_0001.txt: zhoduje sa s fiškálnou pamäťou"));
+    // Only the digest table was read, and the page's choice of table stayed.
     EXPECT_EQ(sim.executedCount("gFTH"), 1);
     EXPECT_EQ(child<QComboBox>(&page, ids::kFmTable)->currentIndex(), 0);
 
-    // A byte changed in the archive is found and named.
+    // A byte changed in the last block: unmistakable, and first in the list.
     const fs::path changed = archive / blocks[2] / "T_0001.txt";
     std::string bytes = test::readFile(changed);
     bytes[0] = static_cast<char>(bytes[0] ^ 0x20);
     std::ofstream(changed, std::ios::binary | std::ios::trunc) << bytes;
-    rows = report();
-    EXPECT_TRUE(rows.contains(QString::fromStdString(blocks[2]) +
-                              QString::fromUtf8("/T_0001.txt: nezhoduje sa s fiškálnou pamäťou")))
-        << rows.join("|").toStdString();
+    shown = report();
+    EXPECT_EQ(shown.headline, QString::fromUtf8("Archív žurnálov sa nezhoduje s fiškálnou pamäťou "
+                                                "(porovnané bloky žurnálov: 3, chyby: 1)."));
+    EXPECT_TRUE(shown.errorIcon);
+    ASSERT_EQ(shown.rows.size(), 3);
+    EXPECT_EQ(shown.rows[0],
+              QString::fromStdString(blocks[2]) +
+                  QString::fromUtf8("/T_0001.txt: nezhoduje sa s fiškálnou pamäťou"));
+    EXPECT_EQ(shown.fails, (std::vector<bool>{true, false, false}));
+
+    // A folder that holds no block: said by the job, before the printer is asked.
+    const int tableReads = sim.executedCount("gFTH");
+    dialogs.answerFolder(QString::fromStdString(folder.path().string()));
+    click(&page, ids::kJournalVerify);
+    EXPECT_TRUE(page.findChildren<JournalVerifyDialog*>().isEmpty());
+    EXPECT_EQ(lastMessage(), "V adresári nie je žiadny blok žurnálu.");
+    EXPECT_EQ(sim.executedCount("gFTH"), tableReads);
+}
+
+// "Prerušiť" while the files are hashed: the check stops, the cancel is
+// reported, and no report is shown.
+TEST_F(JournalPageTest, VerifyStopsOnPrerusit) {
+    const fs::path archive = folder.path() / "archiv";
+    for (int day = 1; day <= 8; ++day) {
+        const fs::path block =
+            archive / ("000" + std::to_string(day) + "2403.0" + std::to_string(day));
+        fs::create_directories(block);
+        std::ofstream(block / "T_0001.txt");
+        fs::resize_file(block / "T_0001.txt", std::uintmax_t{64} << 20); // sparse
+    }
+    QTimer press;
+    press.setInterval(2);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        LockJobState();
+        // The sim's three records are counted first, then the eight files.
+        const bool hashing = jobState().countTotal == 8 && jobState().countDone >= 1;
+        UnlockJobState();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (hashing && w->objectName() == "401" && w->isVisible()) {
+                child<QAbstractButton>(w, 1051)->click();
+                press.stop();
+            }
+    });
+    press.start();
+    dialogs.answerFolder(QString::fromStdString(archive.string()));
+    click(&page, ids::kJournalVerify);
+    EXPECT_FALSE(press.isActive()) << "the hashing was never seen";
+    EXPECT_EQ(jobState().cancelAcknowledged, 1);
+    EXPECT_LT(jobState().countDone, jobState().countTotal);
+    EXPECT_EQ(lastMessage(), "Operácia bola prerušená užívateľom");
+    EXPECT_TRUE(page.findChildren<JournalVerifyDialog*>().isEmpty());
 }
 
 } // namespace

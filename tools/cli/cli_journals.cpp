@@ -9,6 +9,7 @@
 #include "jobs/job_engine.h"
 #include "journal/journal_jobs.h"
 #include "journal/journal_verify.h"
+#include "journal/journal_verify_job.h"
 
 #include <CLI/CLI.hpp>
 
@@ -60,66 +61,54 @@ Result journalVerify(const Request& request) {
     const auto folder = printerFolder(result, request, request.words.at(0), false);
     if (!folder)
         return result;
-    // No fiscal memory is read for an archive that is not there.
-    std::error_code error;
-    if (!fs::is_directory(*folder, error))
+    // The job looks at the folder before it asks the printer, hashes with the
+    // progress bar, and stops with 3009 on Ctrl-C or SIGTERM.
+    if (!setVerifyFolders(folder->string(), request.fmFolder))
         return fromOutcome({verify_code::kNoArchive, "Adresár archívu sa nedá otvoriť."});
-    DigestParse parse;
-    if (!request.fmFolder.empty()) {
-        fs::path used;
-        parse = readDigestTableFolder(request.fmFolder, &used);
-        result.data["digestSource"] = used.string();
-    } else {
-        setComboAnswer(6); // table 6, the journal digests
-        if (!run(result, kFmReadJob)) {
-            fmRelease();
-            return result;
-        }
-        parse = digestTableFrom(fmBuffer());
-        fmRelease();
-        result.data["digestSource"] = "printer";
-    }
-    if (parse.error != DigestSourceError::None)
-        return fromOutcome({verify_code::kBadTable, cp1250ToUtf8(digestSourceErrorText(parse))});
-    const VerifyReport report = verifyArchive(*folder, parse.table);
+    const JournalVerifyResult& check = journalVerifyResult();
+    if (!run(result, kJournalVerifyJob) || !check.checked)
+        return result;
+    const VerifyReport& report = check.report;
     result.data["folder"] = folder->string();
-    result.data["records"] = parse.table.size();
+    result.data["digestSource"] = request.fmFolder.empty() ? "printer" : check.tableFile.string();
+    if (request.fmFolder.empty())
+        result.data["dayOpen"] = report.dayOpen;
+    result.data["records"] = check.records;
     json findings = json::array();
-    for (const VersionFinding& f : report.findings) {
-        static const char* const kVerdicts[] = {"agrees", "differs", "noRecord", "openDay",
-                                                "unreadable"};
+    for (const VersionFinding& f : report.findings)
         findings.push_back({{"block", f.block},
-                            {"journal", f.journal == 'T' ? "text" : "binary"},
+                            {"file", f.file},
+                            {"journal", f.journal == 'T'   ? "text"
+                                        : f.journal == 'B' ? "binary"
+                                                           : ""},
                             {"version", f.version},
                             {"newest", f.newest},
-                            {"verdict", kVerdicts[static_cast<int>(f.verdict)]},
-                            {"text", cp1250ToUtf8(verdictText(f.verdict))},
+                            {"verdict", verdictKey(f.verdict)},
+                            {"fails", failsCheck(f.verdict)},
+                            {"text", cp1250ToUtf8(findingText(f))},
                             {"digest", f.digest},
                             {"recorded", f.recorded}});
-    }
     json tampering = json::array();
     for (const Tampering& t : report.tampering)
         tampering.push_back({{"block", t.block},
                              {"journal", t.journal == 'T' ? "text" : "binary"},
                              {"agreeingVersion", t.agreeingVersion},
-                             {"newestVersion", t.newestVersion},
+                             {"changedVersion", t.changedVersion},
                              {"text", cp1250ToUtf8(tamperingText(t))}});
     result.data["findings"] = findings;
     result.data["tampering"] = tampering;
+    const VerifyCounts& c = report.counts;
     result.data["counts"] = {
-        {"blocks", report.blocks},          {"agrees", report.counts.agrees},
-        {"differs", report.counts.differs}, {"noRecord", report.counts.noRecord},
-        {"openDay", report.counts.openDay}, {"unreadable", report.counts.unreadable}};
+        {"blocks", report.blocks},    {"compared", report.compared},  {"agrees", c.agrees},
+        {"differs", c.differs},       {"noRecord", c.noRecord},       {"notInCopy", c.notInCopy},
+        {"wrongDate", c.wrongDate},   {"openDay", c.openDay},         {"superseded", c.superseded},
+        {"unfinished", c.unfinished}, {"unreadable", c.unreadable},   {"foreign", c.foreign},
+        {"leftover", c.leftover},     {"failures", report.failures()}};
     result.data["allAgree"] = report.allAgree();
     for (const std::string& line : reportLines(report))
         result.lines.push_back(cp1250ToUtf8(line));
-    if (report.folderMissing || report.blocks == 0) {
-        result.outcome = {verify_code::kNoArchive, report.folderMissing
-                                                       ? "Adresár archívu sa nedá otvoriť."
-                                                       : "V adresári nie je žiadny blok žurnálu."};
-    } else if (!report.allAgree()) {
-        result.outcome = {verify_code::kDiffers,
-                          "Archív žurnálov sa nezhoduje s fiškálnou pamäťou."};
+    if (!report.allAgree()) {
+        result.outcome = {verify_code::kDiffers, cp1250ToUtf8(headlineText(report))};
         result.mismatch = true;
     }
     return result;
